@@ -138,7 +138,7 @@ enum : uint32_t {
   kFltDlgManyFiles = 0x4,
   kFltDlgOption = 0x80,       // import: check box 60026
   kFltDlgValue = 0x100,       // import: the numeric value; export: check box 60047
-  kFltDlgChoice = 0x200,      // import: the three-way choice
+  kFltDlgChoice = 0x200,      // import: the three-way choice (on a page with its group 60037)
   kFltDlgNoModes = 0x400,     // import: mode 0, no mode list
   kFltDlgCheck1000 = 0x1000,  // export: check box 60044
   kFltDlgOkText = 0x40000,    // the template's OK button says "Open" / "Export"

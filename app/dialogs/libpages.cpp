@@ -240,7 +240,10 @@ void CLibPage::Initialise() {
   MakePreview(nullptr, kLibPreviewEmptyStyle);
   LibReadFolderAndExt(m_kind, m_folder, m_ext);
   Refill();
+  // The preview switch as the user left it on the last opening.
+  m_previewOn = LibProfileRead(m_kind.section, kLibPreviewKey, "0") == "1";
   ::CheckDlgButton(m_hWnd, IDC_LIB_PREVIEW, m_previewOn ? BST_CHECKED : BST_UNCHECKED);
+  if (m_previewOn) OnSelectionChanged();
 }
 
 void CLibPage::Refill() {
@@ -281,6 +284,7 @@ void CLibPage::OnSelectionChanged() {
 
 void CLibPage::OnPreviewSwitch() {
   m_previewOn = ::IsDlgButtonChecked(m_hWnd, IDC_LIB_PREVIEW) == BST_CHECKED;
+  LibProfileWrite(m_kind.section, kLibPreviewKey, m_previewOn ? "1" : "0");
   if (m_previewOn) {
     if (::SendDlgItemMessageA(m_hWnd, IDC_LIB_LIST, LB_GETCOUNT, 0, 0) == 0) return;
     OnSelectionChanged();

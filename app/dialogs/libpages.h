@@ -28,7 +28,7 @@ struct LibPageKind {
   int folderId;    // the choose-folder command
   int addId;       // the add-to-library command
   const char* subFolder;  // under the product folder
-  const char* section;    // of the profile: "DefDir" and "DefExt"
+  const char* section;    // of the profile: "DefDir", "DefExt" and "Preview"
   const char* defaultExt;
   FOURCC tag;      // the chunk holding the item
   OSType kind;     // the library item kind
@@ -46,6 +46,9 @@ enum : int {
 // name of a kind of change in the undo names' list); the item files' type
 // in the folder picker.
 enum : int { IDS_LIB_READ_FAILED = 61507, IDS_LIB_ITEM_FILES = 61506 };
+
+// The profile key of a page's preview switch ("1" on, else off).
+inline constexpr const char* kLibPreviewKey = "Preview";
 
 // The style of a movie window without a movie, and with one (scaled into
 // the window).

@@ -461,8 +461,9 @@ int32_t TlOpenKeyProperties(TlKeyEntry* list) {
 int32_t TlObjectKindTextId(int32_t type) {
   switch (type) {
     case 0: return 108;
-    case 2:
-    case 16: return 110;
+    case 2: return 110;
+    // A text shares the plane's default name but is not called a plane.
+    case 16: return 112;
     case 4: return 115;
     case 5: return 116;
     case 6: return 117;

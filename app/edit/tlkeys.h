@@ -101,6 +101,7 @@ int32_t TlEntryCount(const TlKeyEntry* list);
 int32_t TlDeleteSelectedKeys();
 int32_t TlDuplicateSelectedKeys();
 int32_t TlOpenKeyProperties(TlKeyEntry* list);
+// The text the key property sheet shows as an object type's kind.
 int32_t TlObjectKindTextId(int32_t type);
 // Records of the key drag (moves and scales), taken after the change.
 // A move: the entries' keys were shifted by `moved` (0: nothing recorded).

@@ -9,6 +9,8 @@
 
 #include "app/shell/connect.h"
 #include "app/shell/srvritem.h"
+#include "app/shell/vexaapp.h"
+#include "platform/resource/libloader.h"
 #include "platform/registry/registry.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/mciwnd.h"
@@ -35,13 +37,22 @@ void PumpWaiting() {
 
 }  // namespace
 
+std::string AppPlayerTitle(const char* path) {
+  std::string name = path ? path : "";
+  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  char product[256] = "";
+  LoadStringA(GetModuleHandleA(nullptr), kOwnTxtProductLine, product, sizeof product);
+  return product[0] ? name + " - " + product : name;
+}
+
 int AppRunPlayer(const char* path, bool keepOpen) {
   VfwMciSetFrameCallback(MCIWndFrameShown);
-  HWND movie = MCIWndCreate(nullptr, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE | MCIWNDF_SHOWNAME, path);
+  HWND movie = MCIWndCreate(nullptr, nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, path);
   if (!movie) {
     std::fprintf(stderr, "kinra3d: no window for the movie\n");
     return 1;
   }
+  SetWindowTextA(movie, AppPlayerTitle(path).c_str());
   if (SendMessageA(movie, MCIWNDM_GETDEVICEID, 0, 0) == 0) {
     std::fprintf(stderr, "kinra3d: the movie %s cannot be played\n", path ? path : "");
     DestroyWindow(movie);

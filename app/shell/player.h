@@ -17,6 +17,11 @@ constexpr const char kPlayerFileType[] = "Kinra3D.Movie";
 // the movie could not be opened (a line on stderr says so).
 int AppRunPlayer(const char* path, bool keepOpen = false);
 
+// The player window's title, as a desktop names a document's window: the
+// movie's file name (without its folder), " - " and the program's name (the
+// product line of the program's own texts), the name alone without it.
+std::string AppPlayerTitle(const char* path);
+
 // Starts `program` as the player of `movie`: "--play" and the name as one
 // argument each, no shell between.  The child's process id (the caller
 // reaps it), or 0 when it could not be started.

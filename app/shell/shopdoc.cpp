@@ -117,7 +117,7 @@ bool ParseClassId(const char* text, uint8_t out[16]) {
 bool Handles(UINT id) {
   if (DisabledWhileOpen(id)) return true;
   switch (id) {
-    case kShopCmdRedrawAll: case kShopCmdSettings: case 32807: case 32808: case 57666:
+    case kShopCmdRedrawAll: case kShopCmdSettings: case 32807:
     case kShopCmdImportArtwork: case kShopCmdImportTrace: case kShopCmdGrid: case kShopCmdPreviewPane:
     case kShopCmdSnap: case kShopCmdTrace: case kShopCmdAddPoints: case kShopToolDeletePoints:
     case kShopCmdJoin: case kShopCmdBreak: case kShopCmdCurvePoints: case kShopCmdCornerPoints:
@@ -489,7 +489,7 @@ BOOL CShopDoc::RunCommand(UINT nID) {
       ShopOpenSettings();
       UpdateAllViews(nullptr, 0);
       return TRUE;
-    case 32807: case 32808: case 57666: return TRUE;
+    case 32807: return TRUE;
     case kShopCmdImportArtwork:
       if (OlsImportArtwork() == 0) {
         ShopSetModified(true);
@@ -563,7 +563,7 @@ BOOL CShopDoc::UpdateCommand(UINT nID, CCmdUI* ui) {
   ShopShape* partner = ShopGetCurrentPartner();
   const int32_t selected = ShopShapeSelectedCount(shape) + ShopShapeSelectedCount(partner);
   switch (nID) {
-    case 32807: case 32808: ui->Enable(TRUE); return TRUE;
+    case 32807: ui->Enable(TRUE); return TRUE;
     case kShopCmdGrid:
       ui->SetCheck(ShopGetGridShown() ? 1 : 0);
       ui->Enable(TRUE);

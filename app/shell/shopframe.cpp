@@ -398,7 +398,14 @@ LRESULT CShopFrame::OnNcDestroyMsg(WPARAM, LPARAM) {
 }
 
 BOOL CShopFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
-  // The views and the document first, then the frame's own commands.
+  // Help is the frame's (the application would answer it with the
+  // contents); then the views and the document, then the frame's own
+  // commands.
+  if (nID == kCmdHelpIndex || nID == kCmdContextHelp) {
+    if (nCode == int(CN_UPDATE_COMMAND_UI)) return UpdateCommand(nID, static_cast<CCmdUI*>(pExtra));
+    if (nCode == CN_COMMAND) return pHandlerInfo ? TRUE : RunCommand(nID);
+    return FALSE;
+  }
   if (WHalvoSDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
     // The toolbox's actions chosen from the point menu: the buttons
     // follow as after a press.
@@ -477,6 +484,10 @@ BOOL CShopFrame::RunCommand(UINT nID) {
       return TRUE;
     case kShopCmdLensUp: LensSteps(3); return TRUE;
     case kShopCmdLensDown: LensSteps(-3); return TRUE;
+    // Help as in the scene frame: the index, and What's This? over this
+    // frame (the click's WM_HELP comes back to OnHelpInfo).
+    case kCmdHelpIndex: AppHelpIndex(m_hWnd); return TRUE;
+    case kCmdContextHelp: AppContextHelpMode(m_hWnd); return TRUE;
     default:
       if (ShopIsShapeTool(nID)) {
         if (doc) doc->SelectTool((int32_t)nID, 0, 0);
@@ -523,6 +534,9 @@ BOOL CShopFrame::UpdateCommand(UINT nID, CCmdUI* ui) {
       return TRUE;
     case kShopCmdLensUp: case kShopCmdLensDown:
       ui->Enable(m_pSplitter && m_pSplitter->SecondShown());
+      return TRUE;
+    case kCmdHelpIndex: case kCmdContextHelp:
+      ui->Enable(TRUE);
       return TRUE;
     case kShopCmdToolRollup:
       ui->Enable(m_pToolRollup != nullptr);

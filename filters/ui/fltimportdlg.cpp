@@ -365,7 +365,9 @@ void Init(HWND page, OPENFILENAMEA* ofn) {
   } else {
     for (int id : {kValueCheck, kValueUnit, kValue}) Show(id, false);
   }
-  if (flags & kFltDlgChoice) {
+  // The three-way choice, for a caller that asks for it and a page that
+  // has it.
+  if ((flags & kFltDlgChoice) && Item(kGroup)) {
     int32_t c = ReadInt(kTxtKeyChoice, 1);
     CheckRadioButton(page, kRadio0, kRadio2, c == 0 ? kRadio0 : c == 2 ? kRadio2 : kRadio1);
   } else {
@@ -430,7 +432,7 @@ void Confirm() {
   g->mode = mode < 0 ? 0 : mode;
   if (Item(kOption) && IsWindowVisible(Item(kOption)) && IsWindowEnabled(Item(kOption)) && Checked(kOption))
     g->r->flags |= 0x1;
-  if (g->p->flags & kFltDlgChoice) {
+  if ((g->p->flags & kFltDlgChoice) && Item(kGroup)) {
     g->p->choice = Checked(kRadio0) ? 0 : Checked(kRadio2) ? 2 : 1;
     WriteInt(kTxtKeyChoice, g->p->choice);
   }

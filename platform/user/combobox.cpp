@@ -119,6 +119,20 @@ RECT DroppedRect(const Combo* c) {
   return RECT{w.left, w.top, w.left + width, w.top + c->fieldHeight + listHeight};
 }
 
+// The shown list's height: what its entries need with the list's border,
+// at most the height the box was made with, one entry's at least.
+int ShownListHeight(const Combo* c, const RECT& dropped) {
+  const int made = int(dropped.bottom - dropped.top) - c->fieldHeight;
+  const int count = int(SendMessageA(c->list, LB_GETCOUNT, 0, 0));
+  auto rowHeight = [&](int i) {
+    const LRESULT h = SendMessageA(c->list, LB_GETITEMHEIGHT, WPARAM(i), 0);
+    return h > 0 ? int(h) : 16;
+  };
+  int need = 2;
+  for (int i = 0; i < std::max(count, 1) && need < made; ++i) need += rowHeight(count > 0 ? i : 0);
+  return std::max(std::min(need, made), rowHeight(0) + 2);
+}
+
 void CloseUp(Combo* c, bool chosen);
 
 void DropDown(Combo* c, bool buttonDown) {
@@ -130,10 +144,13 @@ void DropDown(Combo* c, bool buttonDown) {
   RECT w;
   GetWindowRect(hwnd, &w);
   RECT d = DroppedRect(c);
-  int height = int(d.bottom - d.top) - c->fieldHeight;
-  int top = int(w.bottom);
-  // Above the combo box when the screen has no room below.
-  if (top + height > GetSystemMetrics(SM_CYSCREEN) && int(w.top) - height >= 0) top = int(w.top) - height;
+  int height = ShownListHeight(c, d);
+  // Below the combo box, else above it when the screen has room only
+  // there; with room on neither side, on the roomier side cut to its room.
+  const int below = GetSystemMetrics(SM_CYSCREEN) - int(w.bottom), above = int(w.top);
+  if (height > below && (height <= above || above > below)) height = std::min(height, above);
+  else height = std::min(height, std::max(below, 1));
+  const int top = height <= below ? int(w.bottom) : int(w.top) - height;
   SetWindowPos(c->list, HWND_TOPMOST, d.left, top, d.right - d.left, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ComboListSetSelection(c->list, c->selectionAtDrop, true);
   c->dropped = true;

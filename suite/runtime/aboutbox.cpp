@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/utsname.h>
-
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
+#include "platform/kernel/hostfacts.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/resource/libloader.h"
@@ -133,16 +132,13 @@ std::string RtReadableKilobytes(uint64_t kb) {
 }
 
 std::string RtAboutSystemText() {
+  const HostFacts host = PlatReadHostFacts();
   std::string text;
-  struct utsname host {};
-  if (uname(&host) == 0) text = std::string(host.sysname) + " " + host.release + " (" + host.machine + ")";
-  MEMORYSTATUS memory{};
-  memory.dwLength = sizeof memory;
-  GlobalMemoryStatus(&memory);
-  if (memory.dwTotalPhys) {
+  if (!host.kernel.empty()) text = host.kernel + " (" + host.machine + ")";
+  if (host.totalMemory) {
     if (!text.empty()) text += "\r\n";
-    text += "Memory: " + RtReadableKilobytes(uint64_t(memory.dwAvailPhys) / 1024) + " free of " +
-            RtReadableKilobytes(uint64_t(memory.dwTotalPhys) / 1024);
+    text += "Memory: " + RtReadableKilobytes(host.availableMemory / 1024) + " free of " +
+            RtReadableKilobytes(host.totalMemory / 1024);
   }
   return text;
 }

@@ -160,9 +160,8 @@ TEST_F(ImportDialogTest, APictureShowsItsSizeDepthAndACentredPreview) {
 // the details shown and after "<< Details" hides them (the page then ends
 // 10 units below that button: once it cut Open in half and lost Cancel);
 // no two of the page's controls overlap (the size and format texts once ran
-// under OK and Cancel), but for the choice's frame around its buttons.
-// Both states run with every optional control shown (the value and the
-// choice).
+// under OK and Cancel).  Both states run with every optional control
+// asked for (the value, and the three-way choice the page does not have).
 TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
   params_.flags |= kFltDlgValue | kFltDlgChoice;
   std::vector<std::string> outside, overlapping, shown[2];
@@ -175,7 +174,7 @@ TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&pageRect), 2);
     std::vector<HWND> controls;
     for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (GetDlgCtrlID(c) != 60037 && IsWindowVisible(c)) controls.push_back(c);
+      if (IsWindowVisible(c)) controls.push_back(c);
     for (size_t a = 0; a < controls.size(); ++a)
       for (size_t b = a + 1; b < controls.size(); ++b) {
         RECT ra, rb, both;
@@ -228,9 +227,27 @@ TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
   EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
   EXPECT_TRUE(overlapping.empty()) << testing::PrintToString(overlapping);
   for (const std::vector<std::string>& ids : shown) {
-    for (const char* id : {"60045", "60046", "60006", "60016", "60002", "60034", "60038"})
+    for (const char* id : {"60045", "60046", "60006", "60016", "60002", "60034"})
       EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
   }
+}
+
+// A caller asking for the three-way choice on a page without its group:
+// nothing is shown for it and Open leaves the caller's choice and the
+// settings' choice alone.
+TEST_F(ImportDialogTest, AChoiceThePageDoesNotHaveIsNeitherShownNorStored) {
+  params_.flags |= kFltDlgChoice;
+  params_.choice = 2;
+  bool group = true;
+  Steps({[&](HWND dialog) { Pick(dialog, "a.bmp"); },
+         [&](HWND dialog) {
+           group = GetDlgItem(Page(dialog), 60037) != nullptr;
+           SendMessageA(Page(dialog), WM_COMMAND, 60045, 0);
+         }});
+  ASSERT_EQ(FltRunImportDialog(&request_, nullptr, &params_), 1);
+  EXPECT_FALSE(group);
+  EXPECT_EQ(params_.choice, 2);
+  EXPECT_EQ(Setting("ImportDialog", "ImportChoice"), "");
 }
 
 TEST_F(ImportDialogTest, CancelReportsItAndWritesNothing) {

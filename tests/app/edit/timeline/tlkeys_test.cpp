@@ -339,7 +339,7 @@ TEST_F(TimeLineKeysTest, ObjectKindTexts) {
   struct Case {
     int32_t type, text;
   } cases[] = {{0, 108}, {1, 109}, {2, 110}, {3, 109}, {4, 115}, {5, 116}, {6, 117}, {7, 118}, {8, 119},
-               {9, 120}, {10, 121}, {11, 122}, {12, 104}, {13, 103}, {14, 121}, {15, 123}, {16, 110}, {17, 109}};
+               {9, 120}, {10, 121}, {11, 122}, {12, 104}, {13, 103}, {14, 121}, {15, 123}, {16, 112}, {17, 109}};
   for (const Case& c : cases) EXPECT_EQ(TlObjectKindTextId(c.type), c.text) << "type " << c.type;
 }
 

@@ -23,6 +23,7 @@
 #include "mac/toolpal.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/hostfacts.h"
 #include "platform/kernel/profile.h"
 #include "platform/gdi/surface.h"
 #include "platform/mfc/statusbar.h"
@@ -254,6 +255,9 @@ TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
   Command(kCmdAbout);
   HeadlessSetIdleHook(nullptr, nullptr);
   EXPECT_EQ(system.rfind("Linux ", 0), 0u) << system;
+  // The same host facts as the system report's.
+  const HostFacts host = PlatReadHostFacts();
+  EXPECT_EQ(system.rfind(host.kernel + " (" + host.machine + ")\r\n", 0), 0u) << system;
   EXPECT_NE(system.find("\nMemory: "), std::string::npos) << system;
   EXPECT_TRUE(shown108);
   EXPECT_FALSE(shown107);  // the program has no centred line of its own
@@ -263,6 +267,40 @@ TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
   EXPECT_LT(gapAbove, 12);
   EXPECT_GE(gapBelow, 0);
   EXPECT_LT(gapBelow, 12);
+  Stop(app);
+}
+
+// File > Import DXF...: the "Files of type" list drops as high as its
+// types, not the height its template gave the box (rows of empty space
+// below two types).
+TEST_F(FirstLookTest, TheImportDialogsFileTypesDropAsHighAsTheTypes) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  int types = -1, item = -1;
+  LONG shown = -1;
+  script_.Start({[&](HWND d) {
+    HWND box = ::GetDlgItem(d, 0x470);
+    if (box) {
+      types = int(::SendMessageA(box, CB_GETCOUNT, 0, 0));
+      item = int(::SendMessageA(box, CB_GETITEMHEIGHT, 0, 0));
+      ::SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+      for (HWND w : HeadlessShownWindows()) {
+        char name[32] = "";
+        ::GetClassNameA(w, name, sizeof name);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        if (std::string(name) == "ComboLBox") shown = r.bottom - r.top;
+      }
+      ::SendMessageA(box, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }});
+  Command(32773);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_GE(types, 2);  // the drawing files and all files
+  ASSERT_GT(item, 0);
+  EXPECT_EQ(shown, LONG(types * item + 2));
   Stop(app);
 }
 

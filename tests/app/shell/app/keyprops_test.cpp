@@ -3,8 +3,8 @@
 // the text's key selected as a click on it selects it (with the keys of
 // its other characters, which have no rows of their own), Key Properties
 // from the menu (greyed until a key is chosen).  The sheet shows the one
-// key the user chose: the text's name, its kind and the key's time, not
-// "Several keys".
+// key the user chose: the text's name, its kind ("Text") and the key's
+// time, not "Several keys".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,7 +124,7 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
   Command(kCmdKeyProperties);
   HeadlessSetIdleHook(nullptr, nullptr);
   EXPECT_EQ(name, "'KINRA'");
-  EXPECT_NE(kind, "");
+  EXPECT_EQ(kind, "Text");  // not the plane's kind, whose default name it shares
   EXPECT_EQ(time, "0.00 s");
 
   HeadlessQueueMessageBoxAnswer(IDNO);

@@ -68,13 +68,15 @@ TEST_F(PlayerTest, PlaysTheMovieOnceAtItsRateAndCloses) {
   EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
 }
 
-// On a screen the player's window stays on the movie's last frame once it
-// has played, until the user closes it.
+// On a screen the player's window, titled with the movie's file name and
+// the program's name, stays on the movie's last frame once it has played,
+// until the user closes it.
 TEST_F(PlayerTest, OnAScreenTheWindowStaysOnTheLastFrameUntilClosed) {
   const std::string movie = ThreeFrames(dir_);
   struct Seen {
     bool stayed = false;
     LONG position = -1, length = -1;
+    std::string title;
   } seen;
   HeadlessSetIdleHook(
       [](void* context) -> BOOL {
@@ -84,6 +86,9 @@ TEST_F(PlayerTest, OnAScreenTheWindowStaysOnTheLastFrameUntilClosed) {
         s->stayed = IsWindowVisible(window) != FALSE;
         s->position = MCIWndGetPosition(window);
         s->length = MCIWndGetLength(window);
+        char title[512] = "";
+        GetWindowTextA(window, title, sizeof title);
+        s->title = title;
         PostMessageA(window, WM_CLOSE, 0, 0);
         return TRUE;
       },
@@ -94,6 +99,8 @@ TEST_F(PlayerTest, OnAScreenTheWindowStaysOnTheLastFrameUntilClosed) {
   EXPECT_TRUE(seen.stayed);
   EXPECT_EQ(seen.position, seen.length - 1);
   EXPECT_GT(seen.length, 0);
+  // The movie's file name and the program's, not the movie's whole path.
+  EXPECT_EQ(seen.title, "three.avi - Halvo KINRA 3D");
   EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
 }
 

@@ -253,6 +253,37 @@ TEST_F(PreviewsTest, ALibraryItemsMoviePlaysFromThePreviewsPlayBar) {
   EXPECT_EQ(when, (std::vector<ULONGLONG>{250, 500}));
 }
 
+// The preview switch is the user's choice across openings of the library:
+// checked, the next opening shows it checked with the selected item's
+// movie; cleared, the next opening shows it cleared.
+TEST_F(PreviewsTest, TheLibraryPagesPreviewSwitchIsRememberedBetweenOpenings) {
+  const std::string item = folder_ + "/Orbit.CAM";
+  WriteColourMovie(item, 3, 4);
+  AppendChunk(item, "CAMR", "item");
+  auto open = [&](bool turnTo) {
+    bool shownOn = !turnTo;
+    LONG frames = -1;
+    Script script({Do([&](HWND) {
+                     CLibPage* page = CameraPage();
+                     ASSERT_NE(page, nullptr);
+                     shownOn = ::IsDlgButtonChecked(page->m_hWnd, IDC_LIB_PREVIEW) == BST_CHECKED;
+                     if (HWND preview = page->PreviewWindow()) frames = MCIWndGetLength(preview);
+                     ::CheckDlgButton(page->m_hWnd, IDC_LIB_PREVIEW, turnTo ? BST_CHECKED : BST_UNCHECKED);
+                     ::SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LIB_PREVIEW, BN_CLICKED), 0);
+                   }),
+                   CloseLibrary()});
+    Command(kCmdObjectLibrary);
+    EXPECT_EQ(script.Done(), 2u);
+    return std::make_pair(shownOn, frames);
+  };
+  // First opening: off, an empty preview.
+  EXPECT_EQ(open(true), std::make_pair(false, LONG(0)));
+  EXPECT_EQ(apptest::ProfileValue(apptest::ConfigFile("kinra3d.ini"), "Cameras", kLibPreviewKey), "1");
+  // On as left, the selected item's three frames shown.
+  EXPECT_EQ(open(false), std::make_pair(true, LONG(3)));
+  EXPECT_EQ(open(false), std::make_pair(false, LONG(0)));
+}
+
 struct ItemCase {
   int choice;
   const char* text;  // the entry of the output combo

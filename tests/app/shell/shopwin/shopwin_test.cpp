@@ -21,6 +21,7 @@
 #include "app/shell/shopview.h"
 #include "app/shell/shopwin.h"
 #include "app/shell/shopwindows.h"
+#include "app/shell/vexaapp.h"
 #include "engine/contour.h"
 #include "engine/keys.h"
 #include "engine/object.h"
@@ -28,6 +29,7 @@
 #include "engine/tree.h"
 #include "mac/appserv.h"
 #include "mac/shellhooks.h"
+#include "platform/user/wincalls.h"
 #include "scene/objedit.h"
 #include "scene/objeditoutline.h"
 #include "scene/shoplink.h"
@@ -97,6 +99,39 @@ TEST_F(ShopWindowTest, TheObjectCommandOpensTheWorkshopInTheSceneFramesPlace) {
   EXPECT_EQ(UndoCount(), undos);
   EXPECT_EQ(ShopGetWindowPort(kShopWinSection)->window, nullptr);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Help in the workshop as in the scene frame: its Help menu offers Index
+// and What's This?; What's This? gives the help cursor and the next click,
+// on the 2D view, asks for the workshop's own topic of that pane; Index
+// asks for the index.
+TEST_F(ShopWindowTest, WhatsThisAndIndexInTheWorkshopAskForItsHelp) {
+  SceneObject* o = Extruded("Logo");
+  ASSERT_EQ(EditChangeObjectType(o, 0), 0);
+  Pump();
+  CShopFrame* frame = ShopFlyoutState.frame;
+  ASSERT_NE(frame, nullptr);
+  HMENU bar = ::GetMenu(frame->GetSafeHwnd());
+  for (UINT id : {UINT(kCmdHelpIndex), UINT(kCmdContextHelp)}) {
+    EXPECT_NE(::GetMenuState(bar, id, MF_BYCOMMAND), UINT(-1)) << id;
+    EXPECT_TRUE(ShopUpdate(id).enabled) << id;
+  }
+  HWND view = ShopCurrentView()->GetSafeHwnd();
+  RECT r{};
+  ::GetWindowRect(view, &r);
+  UserClearHelpRequests();
+  // The click waits in the input for the help mode's loop.
+  HeadlessClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Shop(kCmdContextHelp);
+  ASSERT_EQ(UserHelpRequests().size(), 1u);
+  EXPECT_EQ(UserHelpRequests()[0].hwnd, frame->GetSafeHwnd());
+  EXPECT_EQ(UserHelpRequests()[0].command, UINT(HELP_CONTEXT));
+  EXPECT_EQ(UserHelpRequests()[0].data >> 16, 130u);  // the workshop's topics, not the scene frame's
+  EXPECT_EQ(::GetCapture(), nullptr);
+  Shop(kCmdHelpIndex);
+  ASSERT_EQ(UserHelpRequests().size(), 2u);
+  EXPECT_EQ(UserHelpRequests()[1].command, UINT(HELP_PARTIALKEY));
+  Shop(kShopCmdCancel);
 }
 
 TEST_F(ShopWindowTest, ARectangleAndOkAddAContourWithOneUndo) {

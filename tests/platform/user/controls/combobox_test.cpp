@@ -1,5 +1,8 @@
 #include "tests/platform/user/controls/controls_fixture.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 class ComboBoxTest : public ControlTest {
@@ -82,6 +85,52 @@ TEST_F(ComboBoxTest, ANewHeightIsTheDroppedListsNotTheBoxs) {
   EXPECT_EQ(lr.top, w.bottom);
   EXPECT_EQ(lr.bottom, dropped.bottom);
   SendMessageA(cb, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// The dropped list is as high as its entries (a file dialog's two file
+// types once dropped a list of mostly empty rows), at most the height the
+// box was made with; with no room for that below the box nor above it, it
+// takes the roomier side, cut to the screen.
+TEST_F(ComboBoxTest, TheDroppedListIsAsHighAsItsEntriesWithinTheScreen) {
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    int entries, made, parentTop;
+    const char* where;  // "below" or "above"
+    int height;         // -1: the entries' height, -2: one row's, 0: the made height, else that of the room
+  } const cases[] = {
+      {2, 120, 100, "below", -1},
+      {0, 120, 100, "below", -1},  // an empty list keeps one row
+      {40, 120, 100, "below", 0},
+      {40, 26, 100, "below", -2},  // made too low for one row: one row
+      {200, 4000, 100, "below", screen},       // the room below is the larger
+      {200, 4000, screen - 150, "above", screen},  // the room above is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries << " entries, made " << c.made << ", at " << c.parentTop);
+    SetWindowPos(parent, nullptr, 100, c.parentTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND cb = Combo(CBS_DROPDOWNLIST | WS_VSCROLL, c.made);
+    for (int i = 0; i < c.entries; ++i) SendMessageA(cb, CB_ADDSTRING, 0, LPARAM("type"));
+    RECT w{}, made{};
+    GetWindowRect(cb, &w);
+    SendMessageA(cb, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&made));
+    SendMessageA(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = ListOf(cb);
+    ASSERT_NE(list, nullptr);
+    RECT lr{};
+    GetWindowRect(list, &lr);
+    const int item = int(SendMessageA(cb, CB_GETITEMHEIGHT, 0, 0));
+    int expected = int(made.bottom - w.bottom);
+    if (c.height == -1) expected = std::max(c.entries, 1) * item + 2;
+    if (c.height == -2) expected = item + 2;
+    if (c.height > 0) expected = std::string(c.where) == "below" ? int(c.height - w.bottom) : int(w.top);
+    EXPECT_EQ(lr.bottom - lr.top, expected);
+    if (std::string(c.where) == "below")
+      EXPECT_EQ(lr.top, w.bottom);
+    else
+      EXPECT_EQ(lr.bottom, w.top);
+    SendMessageA(cb, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(cb);
+  }
 }
 
 // Dialog templates give combo boxes WS_VSCROLL for their lists: the box

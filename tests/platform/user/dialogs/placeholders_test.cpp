@@ -11,7 +11,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "platform/user/dlgtemplate.h"
 #include "tests/platform/user/dialogs/dlgfixture.h"
@@ -35,13 +34,6 @@ const std::set<uint16_t> kNeverShown = {
     0x5030,                  // the dialog font's template, never created
     0x5480, 0x5481, 0x5482,  // rollups of the rollup tests
 };
-// Controls that stay hidden, by template and id: the picture import page's
-// three-way choice (60037 its group, 60038, 60039 and 60051 its buttons) is
-// shown only for a caller that asks for it (kFltDlgChoice), and the
-// program's import commands do not.
-const std::set<std::pair<uint16_t, uint16_t>> kHidden = {
-    {0x610C, 60037}, {0x610C, 60038}, {0x610C, 60039}, {0x610C, 60051}};
-
 std::string Plain(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
   for (const char* tail : {"...", ":"})
@@ -83,7 +75,7 @@ TEST(DialogTexts, NoTemplateShowsAStandIn) {
       found << number << " caption \"" << tpl.title << "\": " << why << "\n";
     for (const DlgTemplateItem& item : tpl.items) {
       const uint16_t id = uint16_t(item.id & 0xFFFF);
-      if (item.title.isOrdinal || kHidden.count({number, id})) continue;
+      if (item.title.isOrdinal) continue;
       if (std::string why = Fault(item.title.text); !why.empty())
         found << number << " item " << id << " \"" << item.title.text << "\": " << why << "\n";
     }
