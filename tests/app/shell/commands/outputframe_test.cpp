@@ -1,7 +1,8 @@
 // The camera view's output frame on a started program: an object placed
 // near the output's edge sits in the frame where the render of the output
 // size (Render > Render, the movie read back) puts it in the picture, for an
-// output that fits the view and for one the frame has to shrink to fit.
+// output that fits the view and for one the frame has to shrink to fit; and
+// a press of the move tool where the view draws it picks it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "render/view.h"
 #include "render/viewmap.h"
 #include "engine/keys.h"
+#include "engine/selection.h"
+#include "mac/toolpal.h"
 #include "platform/vfw/vfw.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -27,6 +30,7 @@
 #include "scene/objedithooks.h"
 #include "scene/renderout.h"
 #include "scene/rendersetup.h"
+#include "tests/app/shell/interact/dragscript.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/testsupport.h"
 
@@ -69,6 +73,10 @@ class OutputFrameTest : public CommandTest {
     gMoviePath = dir_.file("frame.avi");
     MakeOneFrameMoviesAt(gMoviePath);
   }
+  void TearDown() override {
+    gVwDragHooks = VwDragHooks{};
+    CommandTest::TearDown();
+  }
   // The output size of the render settings, as the render page sets it.
   static void SetOutputSize(int width, int height) {
     ViewRenderBlock block;
@@ -79,19 +87,47 @@ class OutputFrameTest : public CommandTest {
     block.rect[3] = (int16_t)width;
     RsSetCurrentBlock(&block);
   }
+  // An object of the type and scale given, put into the scene where a render of the
+  // current output size has the point (x, y) of its picture (0..1 from the
+  // left and the bottom): the camera window fitted to the output's shape,
+  // as the render fits it.
+  static SceneObject* ObjectAtOutputPoint(int16_t type, const View3D* view, int width, int height, float x, float y, float scale) {
+    DisplaySettings saved;
+    EngGetDisplaySettings(&saved);
+    EngSetDisplaySettings(&view->display);
+    CameraWindow lens;
+    EngGetViewWindow(&lens);
+    FRect out;
+    FRectSet(&out, lens.left, lens.top, lens.right, lens.bottom);
+    FRectFitAspect(&out, (float)height / (float)width);
+    const float across = ((out.left + (out.right - out.left) * x) - lens.left) / (lens.right - lens.left);
+    const float up = ((out.bottom + (out.top - out.bottom) * y) - lens.bottom) / (lens.top - lens.bottom);
+    SceneObject* object = ObjCreateAtPoint(type, across, up);
+    EngRestoreDisplaySettings(&saved);
+    if (!object) return nullptr;
+    ObjSetUniformScale(object, scale);
+    if ((ObjRebuildMesh(object) & 0xFFFF) != 1 || !EngSetKeyNow(object) || !gObjEditHooks.insertObject ||
+        gObjEditHooks.insertObject(object, nullptr, 0, 0) != 0) {
+      EngDeleteObjectChain(object);
+      return nullptr;
+    }
+    return object;
+  }
+  // The camera view made the current one, as a click on it makes it.
+  View3D* CurrentCameraView() {
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+    Pump();
+    View3D* view = VwPaneView(1);
+    return view && EngGetViewList() == view && view->kind == kViewKindCamera ? view : nullptr;
+  }
   testsupport::ScratchDir dir_;
 };
 
 TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPutsIt) {
-  // The camera view is made the current one, as a click on it makes it:
-  // the render draws the current view.
-  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
-  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
-  Pump();
-  View3D* view = VwPaneView(1);
+  // The render draws the current view.
+  View3D* view = CurrentCameraView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(EngGetViewList(), view);
-  ASSERT_EQ(view->kind, kViewKindCamera);
   const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
   ASSERT_GT(paneW, 100);
   ASSERT_GT(paneH, 100);
@@ -111,26 +147,8 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
     SCOPED_TRACE(c.name);
     SetOutputSize(c.width, c.height);
 
-    // The cube goes where the render's picture has the point: the camera
-    // window fitted to the output's shape, as the render fits it.
-    DisplaySettings saved;
-    EngGetDisplaySettings(&saved);
-    EngSetDisplaySettings(&view->display);
-    CameraWindow lens;
-    EngGetViewWindow(&lens);
-    FRect out;
-    FRectSet(&out, lens.left, lens.top, lens.right, lens.bottom);
-    FRectFitAspect(&out, (float)c.height / (float)c.width);
-    const float across = ((out.left + (out.right - out.left) * c.x) - lens.left) / (lens.right - lens.left);
-    const float up = ((out.bottom + (out.top - out.bottom) * c.y) - lens.bottom) / (lens.top - lens.bottom);
-    SceneObject* cube = ObjCreateAtPoint(kObjCube, across, up);
-    EngRestoreDisplaySettings(&saved);
+    SceneObject* cube = ObjectAtOutputPoint(kObjCube, view, c.width, c.height, c.x, c.y, 0.15f);
     ASSERT_NE(cube, nullptr);
-    ObjSetUniformScale(cube, 0.15f);
-    ASSERT_EQ(ObjRebuildMesh(cube) & 0xFFFF, 1);
-    ASSERT_TRUE(EngSetKeyNow(cube));
-    ASSERT_NE(gObjEditHooks.insertObject, nullptr);
-    ASSERT_EQ(gObjEditHooks.insertObject(cube, nullptr, 0, 0), 0);
     Pump();
 
     MacRect frame;
@@ -203,6 +221,60 @@ TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
     EXPECT_NEAR((seen.top + seen.bottom) / 2.0, at.v, 2.0);
     EngUnlinkObject(cube);
     EngDeleteObjectChain(cube);
+    Pump();
+  }
+}
+
+// The move tool's press picks through rays cast from the pixels: in a
+// camera view whose output frame sets its mapping, a press where a small
+// ball near the output's edge is drawn selects it, and a press on the
+// empty side of the view selects nothing.  Rays cast through the camera
+// window fitted to the pane (not the framed window the view is drawn
+// through) pass far from the ball.
+TEST_F(OutputFrameTest, APressWhereTheFramedCameraViewDrawsAnObjectPicksIt) {
+  View3D* view = CurrentCameraView();
+  ASSERT_NE(view, nullptr);
+  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
+  HWND pane = AppMainFrame->PaneWindow(1);
+  ASSERT_NE(pane, nullptr);
+  InstallDragScript();  // a press without a drag
+  struct Case {
+    const char* name;
+    int width, height;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"wide", 200, 80, 0.88f, 0.75f},
+      {"square", 120, 120, 0.15f, 0.85f},
+      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, 0.9f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOutputSize(c.width, c.height);
+    SceneObject* ball = ObjectAtOutputPoint(kObjSphere, view, c.width, c.height, c.x, c.y, 0.1f);
+    ASSERT_NE(ball, nullptr);
+    Pump();
+    const MacRect seen = ball->screenRect[view->slot];
+    ASSERT_LT(seen.left, seen.right);
+    const int x = (seen.left + seen.right) / 2, y = (seen.top + seen.bottom) / 2;
+    // The point opposite the ball about the view's centre is empty.
+    const int emptyX = view->rect.left + view->rect.right - x, emptyY = view->rect.top + view->rect.bottom - y;
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    // Ending on the empty side leaves nothing selected when the ball goes.
+    for (const bool onBall : {false, true, false, true, false}) {
+      const int h = onBall ? x : emptyX, v = onBall ? y : emptyY;
+      gAt = 0;
+      gPolls = 0;
+      ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(h, v));
+      ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(h, v));
+      Pump();
+      EXPECT_EQ(EngGetSelected(1), onBall ? ball : nullptr)
+          << "a press at " << h << "," << v << ", the ball drawn in " << seen.left << "," << seen.top << "-"
+          << seen.right << "," << seen.bottom;
+    }
+    EngUnlinkObject(ball);
+    EngDeleteObjectChain(ball);
     Pump();
   }
 }
