@@ -1,6 +1,7 @@
 // The camera view's output frame on a started program: an object placed
-// near the output's edge sits in the frame where the render of the output
-// size (Render > Render, the movie read back) puts it in the picture, for an
+// near the output's edge is drawn in the frame (its screen box and the
+// view window's pixels) where the render of the output size (Render >
+// Render, the movie read back) puts it in the picture, for an
 // output that fits the view and for one the frame has to shrink to fit; and
 // a press of the move tool where the view draws it picks it.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/edit/objrebuild.h"
+#include "app/edit/vwmarks.h"
 #include "app/edit/vwmouse.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
@@ -32,6 +34,7 @@
 #include "scene/rendersetup.h"
 #include "tests/app/shell/interact/dragscript.h"
 #include "tests/support/moviereader.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace cmdtest {
@@ -91,7 +94,8 @@ class OutputFrameTest : public CommandTest {
   // current output size has the point (x, y) of its picture (0..1 from the
   // left and the bottom): the camera window fitted to the output's shape,
   // as the render fits it.
-  static SceneObject* ObjectAtOutputPoint(int16_t type, const View3D* view, int width, int height, float x, float y, float scale) {
+  static SceneObject* ObjectAtOutputPoint(int16_t type, const View3D* view, int width, int height, float x, float y,
+                                          float scale) {
     DisplaySettings saved;
     EngGetDisplaySettings(&saved);
     EngSetDisplaySettings(&view->display);
@@ -112,6 +116,43 @@ class OutputFrameTest : public CommandTest {
       return nullptr;
     }
     return object;
+  }
+  // The camera view's window, row by row, once the view is drawn again
+  // whole, without the selection marks.
+  std::vector<uint32_t> DrawnWhole(View3D* view) {
+    EngInvalidateView(view);
+    // The idle tasks draw the out-of-date views, one a call, until none is
+    // left (a drawing stopped by new input is drawn again later).
+    for (int round = 0; round < 100; ++round) {
+      Pump();
+      for (LONG i = 0; i < 4; ++i) App().OnIdle(i);
+      int32_t redrawn = 0;
+      VwRefreshDirtyView(&redrawn);
+      if (!redrawn) break;
+    }
+    VwHideSelectionMarks();
+    Pump();
+    const RECT& port = view->port->portRect;
+    return testsupport::ClientPixels(AppMainFrame->PaneWindow(1), port.right - port.left, port.bottom - port.top);
+  }
+  // The box of the pixels inside the frame (less its lines) that differ
+  // between two pictures of the view's window `width` pixels wide.
+  static Box ChangedInFrame(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width,
+                            const MacRect& frame) {
+    Box b;
+    if (width <= 0 || before.size() != after.size()) return b;
+    const int height = (int)(after.size() / (size_t)width);
+    for (int y = std::max(frame.top + 1, 0); y < std::min(frame.bottom - 1, height); ++y) {
+      for (int x = std::max(frame.left + 1, 0); x < std::min(frame.right - 1, width); ++x) {
+        const size_t i = (size_t)y * (size_t)width + (size_t)x;
+        if (before[i] == after[i]) continue;
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+      }
+    }
+    return b;
   }
   // The camera view made the current one, as a click on it makes it.
   View3D* CurrentCameraView() {
@@ -146,6 +187,7 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetOutputSize(c.width, c.height);
+    const std::vector<uint32_t> empty = DrawnWhole(view);
 
     SceneObject* cube = ObjectAtOutputPoint(kObjCube, view, c.width, c.height, c.x, c.y, 0.15f);
     ASSERT_NE(cube, nullptr);
@@ -178,6 +220,14 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
     EXPECT_NEAR((seen.right - frame.left) * sx, lit.right + 1, tolerance);
     EXPECT_NEAR((seen.top - frame.top) * sy, lit.top, tolerance);
     EXPECT_NEAR((seen.bottom - frame.top) * sy, lit.bottom + 1, tolerance);
+    // And so are the pixels the view draws in the frame.
+    const int portW = view->port->portRect.right - view->port->portRect.left;
+    const Box drawn = ChangedInFrame(empty, DrawnWhole(view), portW, frame);
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_NEAR((drawn.left - frame.left) * sx, lit.left, tolerance);
+    EXPECT_NEAR((drawn.right + 1 - frame.left) * sx, lit.right + 1, tolerance);
+    EXPECT_NEAR((drawn.top - frame.top) * sy, lit.top, tolerance);
+    EXPECT_NEAR((drawn.bottom + 1 - frame.top) * sy, lit.bottom + 1, tolerance);
 
     EngUnlinkObject(cube);
     EngDeleteObjectChain(cube);
