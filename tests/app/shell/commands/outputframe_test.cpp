@@ -329,5 +329,53 @@ TEST_F(OutputFrameTest, APressWhereTheFramedCameraViewDrawsAnObjectPicksIt) {
   }
 }
 
+// A move drag in the framed camera view: the object pressed follows the
+// pointer, its drawing ending where the pointer ends, for an output that
+// fits the view and one the frame shrinks to fit.
+TEST_F(OutputFrameTest, AMoveDragInTheFramedCameraViewKeepsTheObjectUnderThePointer) {
+  View3D* view = CurrentCameraView();
+  ASSERT_NE(view, nullptr);
+  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
+  HWND pane = AppMainFrame->PaneWindow(1);
+  ASSERT_NE(pane, nullptr);
+  InstallDragScript();
+  struct Case {
+    const char* name;
+    int width, height;
+    int dx, dy;  // of the drag, in the view's pixels
+  };
+  const Case cases[] = {
+      {"small output", 160, 100, 40, -25},
+      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, -50, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOutputSize(c.width, c.height);
+    SceneObject* ball = ObjectAtOutputPoint(kObjSphere, view, c.width, c.height, 0.5f, 0.5f, 0.1f);
+    ASSERT_NE(ball, nullptr);
+    Pump();
+    const MacRect before = ball->screenRect[view->slot];
+    ASSERT_LT(before.left, before.right);
+    const int x = (before.left + before.right) / 2, y = (before.top + before.bottom) / 2;
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    gPath = {{x + c.dx / 3, y + c.dy / 3}, {x + c.dx, y + c.dy}, {x + c.dx, y + c.dy}};
+    gAt = 0;
+    gPolls = 0;
+    ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(x + c.dx, y + c.dy));
+    Pump();
+    gPath.clear();
+    ASSERT_EQ(EngGetSelected(1), ball);
+    const MacRect after = ball->screenRect[view->slot];
+    EXPECT_NEAR((after.left + after.right) / 2.0, (before.left + before.right) / 2.0 + c.dx, 2.0);
+    EXPECT_NEAR((after.top + after.bottom) / 2.0, (before.top + before.bottom) / 2.0 + c.dy, 2.0);
+    EngClearSelection();
+    EngUnlinkObject(ball);
+    EngDeleteObjectChain(ball);
+    Pump();
+  }
+}
+
 }  // namespace
 }  // namespace cmdtest
