@@ -154,6 +154,27 @@ class OutputFrameTest : public CommandTest {
     }
     return b;
   }
+  // A press of the move tool at (h, v) of the camera view's window, the
+  // mouse then following `path` (none: a click).
+  void PressWithMoveTool(int h, int v, std::vector<POINT> path = {}) {
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    const POINT end = path.empty() ? POINT{h, v} : path.back();
+    gPath = std::move(path);
+    gAt = 0;
+    gPolls = 0;
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONDOWN, 0, MAKELPARAM(h, v));
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+    Pump();
+    gPath.clear();
+  }
+  // The object taken out of the scene and freed.
+  void Remove(SceneObject* object) {
+    if (EngIsSelected(object)) EngClearSelection();
+    EngUnlinkObject(object);
+    EngDeleteObjectChain(object);
+    Pump();
+  }
   // The camera view made the current one, as a click on it makes it.
   View3D* CurrentCameraView() {
     AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
@@ -229,9 +250,7 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
     EXPECT_NEAR((drawn.top - frame.top) * sy, lit.top, tolerance);
     EXPECT_NEAR((drawn.bottom + 1 - frame.top) * sy, lit.bottom + 1, tolerance);
 
-    EngUnlinkObject(cube);
-    EngDeleteObjectChain(cube);
-    Pump();
+    Remove(cube);
   }
 }
 
@@ -269,34 +288,34 @@ TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
     // centre (the spread at the creation depth is the view's perspective).
     EXPECT_NEAR((seen.left + seen.right) / 2.0, at.h, 2.0);
     EXPECT_NEAR((seen.top + seen.bottom) / 2.0, at.v, 2.0);
-    EngUnlinkObject(cube);
-    EngDeleteObjectChain(cube);
-    Pump();
+    Remove(cube);
   }
 }
 
-// The move tool's press picks through rays cast from the pixels: in a
-// camera view whose output frame sets its mapping, a press where a small
-// ball near the output's edge is drawn selects it, and a press on the
-// empty side of the view selects nothing.  Rays cast through the camera
-// window fitted to the pane (not the framed window the view is drawn
-// through) pass far from the ball.
-TEST_F(OutputFrameTest, APressWhereTheFramedCameraViewDrawsAnObjectPicksIt) {
+// The move tool in a camera view whose output frame sets its mapping.  Its
+// press picks through rays cast from the pixels: a press where a small ball
+// near the output's edge is drawn selects it, and one on the empty side of
+// the view selects nothing (rays cast through the camera window fitted to
+// the pane, not the framed window the view is drawn through, pass far from
+// the ball).  Its drag moves the ball with the pointer: the ball's drawing
+// ends where the pointer ends, when that press is what selects it.
+TEST_F(OutputFrameTest, TheMoveToolPicksAndDragsAnObjectWhereTheFramedCameraViewDrawsIt) {
   View3D* view = CurrentCameraView();
   ASSERT_NE(view, nullptr);
   const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
-  HWND pane = AppMainFrame->PaneWindow(1);
-  ASSERT_NE(pane, nullptr);
-  InstallDragScript();  // a press without a drag
+  ASSERT_NE(AppMainFrame->PaneWindow(1), nullptr);
+  InstallDragScript();
   struct Case {
     const char* name;
-    int width, height;
-    float x, y;
+    int width, height;  // of the output
+    float x, y;         // the ball's place across the output, 0..1 from the left and the bottom
+    int dx, dy;         // the drag, in the view's pixels
   };
   const Case cases[] = {
-      {"wide", 200, 80, 0.88f, 0.75f},
-      {"square", 120, 120, 0.15f, 0.85f},
-      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, 0.9f, 0.2f},
+      {"wide", 200, 80, 0.88f, 0.75f, -40, 25},
+      {"square", 120, 120, 0.15f, 0.85f, 30, 20},
+      {"small", 160, 100, 0.3f, 0.4f, 40, -25},
+      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, 0.9f, 0.2f, -50, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,71 +328,20 @@ TEST_F(OutputFrameTest, APressWhereTheFramedCameraViewDrawsAnObjectPicksIt) {
     const int x = (seen.left + seen.right) / 2, y = (seen.top + seen.bottom) / 2;
     // The point opposite the ball about the view's centre is empty.
     const int emptyX = view->rect.left + view->rect.right - x, emptyY = view->rect.top + view->rect.bottom - y;
-    TbSetMenusDirty();
-    TbSetCurrentTool(0);
-    // Ending on the empty side leaves nothing selected when the ball goes.
-    for (const bool onBall : {false, true, false, true, false}) {
+    for (const bool onBall : {true, false, true, false}) {
       const int h = onBall ? x : emptyX, v = onBall ? y : emptyY;
-      gAt = 0;
-      gPolls = 0;
-      ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(h, v));
-      ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(h, v));
-      Pump();
+      PressWithMoveTool(h, v);
       EXPECT_EQ(EngGetSelected(1), onBall ? ball : nullptr)
           << "a press at " << h << "," << v << ", the ball drawn in " << seen.left << "," << seen.top << "-"
           << seen.right << "," << seen.bottom;
     }
-    EngUnlinkObject(ball);
-    EngDeleteObjectChain(ball);
-    Pump();
-  }
-}
-
-// A move drag in the framed camera view: the object pressed follows the
-// pointer, its drawing ending where the pointer ends, for an output that
-// fits the view and one the frame shrinks to fit.
-TEST_F(OutputFrameTest, AMoveDragInTheFramedCameraViewKeepsTheObjectUnderThePointer) {
-  View3D* view = CurrentCameraView();
-  ASSERT_NE(view, nullptr);
-  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
-  HWND pane = AppMainFrame->PaneWindow(1);
-  ASSERT_NE(pane, nullptr);
-  InstallDragScript();
-  struct Case {
-    const char* name;
-    int width, height;
-    int dx, dy;  // of the drag, in the view's pixels
-  };
-  const Case cases[] = {
-      {"small output", 160, 100, 40, -25},
-      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, -50, 30},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetOutputSize(c.width, c.height);
-    SceneObject* ball = ObjectAtOutputPoint(kObjSphere, view, c.width, c.height, 0.5f, 0.5f, 0.1f);
-    ASSERT_NE(ball, nullptr);
-    Pump();
-    const MacRect before = ball->screenRect[view->slot];
-    ASSERT_LT(before.left, before.right);
-    const int x = (before.left + before.right) / 2, y = (before.top + before.bottom) / 2;
-    TbSetMenusDirty();
-    TbSetCurrentTool(0);
-    gPath = {{x + c.dx / 3, y + c.dy / 3}, {x + c.dx, y + c.dy}, {x + c.dx, y + c.dy}};
-    gAt = 0;
-    gPolls = 0;
-    ::SendMessageA(pane, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
-    ::SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(x + c.dx, y + c.dy));
-    Pump();
-    gPath.clear();
+    // The drag's press selects the ball too, as a user's first drag does.
+    PressWithMoveTool(x, y, {{x + c.dx / 3, y + c.dy / 3}, {x + c.dx, y + c.dy}, {x + c.dx, y + c.dy}});
     ASSERT_EQ(EngGetSelected(1), ball);
-    const MacRect after = ball->screenRect[view->slot];
-    EXPECT_NEAR((after.left + after.right) / 2.0, (before.left + before.right) / 2.0 + c.dx, 2.0);
-    EXPECT_NEAR((after.top + after.bottom) / 2.0, (before.top + before.bottom) / 2.0 + c.dy, 2.0);
-    EngClearSelection();
-    EngUnlinkObject(ball);
-    EngDeleteObjectChain(ball);
-    Pump();
+    const MacRect moved = ball->screenRect[view->slot];
+    EXPECT_NEAR((moved.left + moved.right) / 2.0, (seen.left + seen.right) / 2.0 + c.dx, 2.0);
+    EXPECT_NEAR((moved.top + moved.bottom) / 2.0, (seen.top + seen.bottom) / 2.0 + c.dy, 2.0);
+    Remove(ball);
   }
 }
 

@@ -112,6 +112,16 @@ class ViewBoxesTest : public CommandTest {
     ASSERT_EQ(EngGetSelected(1), out->camera);
     Settle();
   }
+  // An extrusion made with its tool by a press at (x, y) of the camera
+  // view's window given as shares of its width and height; it is selected.
+  void MakeExtrusionInTheCameraView(double x, double y) {
+    HWND cameraWindow = AppMainFrame->PaneWindow(PaneOf(kViewKindCamera, nullptr));
+    RECT client{};
+    ::GetClientRect(cameraWindow, &client);
+    TbSetMenusDirty();
+    TbSetCurrentTool(8);
+    Press(cameraWindow, (int)(client.right * x), (int)(client.bottom * y));
+  }
   // Messages and the idle tasks (which draw the out-of-date views, one a
   // call) until nothing is left to do.
   void Settle() {
@@ -200,13 +210,7 @@ TEST_F(ViewBoxesTest, ANewSceneShowsItsCameraAndLightInEveryView) {
   for (const char* after : {"File New", "File New over a scene with an extrusion"}) {
     SCOPED_TRACE(after);
     if (std::string(after) != "File New") {
-      const int32_t cameraPane = PaneOf(kViewKindCamera, nullptr);
-      HWND cameraWindow = AppMainFrame->PaneWindow(cameraPane);
-      RECT client{};
-      ::GetClientRect(cameraWindow, &client);
-      TbSetMenusDirty();
-      TbSetCurrentTool(8);
-      Press(cameraWindow, client.right / 3, client.bottom / 3);
+      MakeExtrusionInTheCameraView(1.0 / 3, 1.0 / 3);
       ASSERT_NE(EngGetSelected(1), nullptr);
       Settle();
       DocClearModified();
@@ -255,13 +259,7 @@ TEST_F(ViewBoxesTest, ANewSceneShowsItsCameraAndLightInEveryView) {
 TEST_F(ViewBoxesTest, AMoveDragOfTheCameraKeepsEveryViewsBoxes) {
   // An object in the middle of the camera view, made with the extrusion
   // tool.
-  const int32_t cameraPane = PaneOf(kViewKindCamera, nullptr);
-  HWND cameraWindow = AppMainFrame->PaneWindow(cameraPane);
-  RECT client{};
-  ::GetClientRect(cameraWindow, &client);
-  TbSetMenusDirty();
-  TbSetCurrentTool(8);
-  Press(cameraWindow, client.right / 2, client.bottom / 2);
+  MakeExtrusionInTheCameraView(0.5, 0.5);
   ASSERT_NE(EngGetSelected(1), nullptr);
   ASSERT_EQ(EngGetSelected(1)->type, kObjExtrude);
   const int32_t pane = PaneOf(1, "Top");
