@@ -25,6 +25,7 @@
 #include "engine/keys.h"
 #include "engine/selection.h"
 #include "mac/toolpal.h"
+#include "platform/user/headless.h"
 #include "platform/vfw/vfw.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -33,6 +34,7 @@
 #include "scene/renderout.h"
 #include "scene/rendersetup.h"
 #include "tests/app/shell/interact/dragscript.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/moviereader.h"
 #include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
@@ -77,6 +79,7 @@ class OutputFrameTest : public CommandTest {
     MakeOneFrameMoviesAt(gMoviePath);
   }
   void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
     gVwDragHooks = VwDragHooks{};
     CommandTest::TearDown();
   }
@@ -289,6 +292,50 @@ TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
     EXPECT_NEAR((seen.left + seen.right) / 2.0, at.h, 2.0);
     EXPECT_NEAR((seen.top + seen.bottom) / 2.0, at.v, 2.0);
     Remove(cube);
+  }
+}
+
+// The text tool's press in the framed camera view: the text typed in the
+// dialog it opens is placed under the pointer, near the frame's corner and
+// outside the frame.
+TEST_F(OutputFrameTest, TheTextToolPlacesTheTextWhereTheFramedCameraViewWasPressed) {
+  View3D* view = CurrentCameraView();
+  ASSERT_NE(view, nullptr);
+  SetOutputSize(200, 120);
+  MacRect frame;
+  ASSERT_TRUE(RndCameraViewFrame(view->rect, view->kind, &frame));
+  struct Point {
+    int h, v;
+  };
+  const Point points[] = {{frame.right - 20, frame.top + 25}, {frame.left - 25, frame.bottom + 20}};
+  for (const Point& at : points) {
+    SCOPED_TRACE(at.h);
+    DialogScript script;
+    script.Start({[&](HWND) { DialogScript::Type("Hi\n"); }});
+    TbSetMenusDirty();
+    TbSetCurrentTool(kToolText);
+    gPath.clear();
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONDOWN, 0, MAKELPARAM(at.h, at.v));
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONUP, 0, MAKELPARAM(at.h, at.v));
+    Pump();
+    HeadlessSetIdleHook(nullptr, nullptr);
+    SceneObject* text = EngGetSelected(1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->type, kObjText);
+    // The text's letters, drawn in the view, around the point pressed.
+    Box drawn;
+    for (SceneObject* letter = text; letter; letter = EngNextLinkedObject(letter)) {
+      const MacRect& r = letter->screenRect[view->slot];
+      if (r.left >= r.right) continue;
+      drawn.left = std::min<int>(drawn.left, r.left);
+      drawn.top = std::min<int>(drawn.top, r.top);
+      drawn.right = std::max<int>(drawn.right, r.right);
+      drawn.bottom = std::max<int>(drawn.bottom, r.bottom);
+    }
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_NEAR((drawn.left + drawn.right) / 2.0, at.h, 3.0);
+    EXPECT_NEAR((drawn.top + drawn.bottom) / 2.0, at.v, 3.0);
+    Remove(text);
   }
 }
 
