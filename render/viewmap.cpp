@@ -17,6 +17,11 @@ namespace {
 bool gFramed = false;
 FRect gFramedWindow = {0, 0, 0, 0};
 
+// The rectangle and kind of the last mapping.
+bool gMapped = false;
+MacRect gMappedRect = {0, 0, 0, 0};
+int16_t gMappedKind = 0;
+
 // The space kept between a shrunk output frame and the view's edges.
 constexpr int32_t kFrameMargin = 4;
 
@@ -89,6 +94,9 @@ int32_t RndCameraViewFrame(MacRect r, int16_t kind, MacRect* frame) {
 }
 
 void RndSetupViewMapping(MacRect r, int16_t kind) {
+  gMapped = true;
+  gMappedRect = r;
+  gMappedKind = kind;
   // The pick rays are made for the view just mapped.
   RndHookSetDragOrigin(r.right, r.bottom);
   EngApplyDisplaySettings();
@@ -103,6 +111,20 @@ void RndSetupViewMapping(MacRect r, int16_t kind) {
   EngSetScreenViewport(EngPackPoint(r.left, r.top), EngPackPoint(r.right, r.bottom));
 }
 
+void RndSaveMapping(RndMapping* out) {
+  if (!out) return;
+  EngGetDisplaySettings(&out->display);
+  out->rect = gMappedRect;
+  out->kind = gMappedKind;
+  out->mapped = gMapped;
+}
+
+void RndRestoreMapping(const RndMapping* saved) {
+  if (!saved) return;
+  EngSetDisplaySettings(&saved->display);
+  if (saved->mapped) RndSetupViewMapping(saved->rect, saved->kind);
+}
+
 int32_t RndFramedWorldWindow(FRect* out) {
   if (!gFramed) return 0;
   if (out) *out = gFramedWindow;
@@ -111,8 +133,8 @@ int32_t RndFramedWorldWindow(FRect* out) {
 
 float RndFitBoxInView(const View3D* view, const float half[3], float share) {
   if (!view || view->rect.right <= view->rect.left || view->rect.bottom <= view->rect.top) return 0.0f;
-  DisplaySettings saved;
-  EngGetDisplaySettings(&saved);
+  RndMapping saved;
+  RndSaveMapping(&saved);
   EngSetDisplaySettings(&view->display);
   // A camera view with an output frame fits the box to what a render shows.
   bool framed = false;
@@ -120,7 +142,7 @@ float RndFitBoxInView(const View3D* view, const float half[3], float share) {
   ShownWindow(view->rect, view->kind, &framed, &f);
   Mat4 m;
   EngGetViewMatrix(&m);
-  EngSetDisplaySettings(&saved);
+  RndRestoreMapping(&saved);
   const float cx = (f.left + f.right) * 0.5f, cy = (f.top + f.bottom) * 0.5f;
   const float rx = std::fabs(f.right - f.left) * 0.5f * share, ry = std::fabs(f.top - f.bottom) * 0.5f * share;
   // Every corner of the box scaled by s in front of the eye (as the

@@ -8,8 +8,7 @@
 
 #include "engine/window2d.h"
 #include "mac/rects.h"
-
-struct View3D;
+#include "render/view.h"
 
 // The output frame of a view of the kind drawn in the rectangle, in the
 // rectangle's coordinates; 1 when the view has one: a camera view while no
@@ -29,6 +28,22 @@ int32_t RndCameraViewFrame(MacRect viewRect, int16_t kind, MacRect* frame);
 // a rectangle of no view.
 void RndSetupViewMapping(MacRect viewRect, int16_t kind = 0);
 
+// The current display settings and the view rectangle and kind last given
+// to RndSetupViewMapping: what work done in another view's mapping (its
+// selection marks, a drag's feedback, a fit) puts back afterwards.  A
+// camera view's framed mapping widens the wire camera's window, which
+// putting the display settings back alone would undo.
+struct RndMapping {
+  DisplaySettings display;
+  MacRect rect;
+  int16_t kind;
+  bool mapped;  // a mapping was set up before
+};
+void RndSaveMapping(RndMapping* out);
+// The display settings made current again and, when a mapping was saved,
+// that mapping set up again.
+void RndRestoreMapping(const RndMapping* saved);
+
 // The world window of the last RndSetupViewMapping when it mapped a view
 // with an output frame; 0 (out unchanged) when it fitted the camera window
 // to its rectangle.  The rays of a view are cast through this window.
@@ -41,5 +56,5 @@ int32_t RndFramedWorldWindow(FRect* out);
 // `share` of the window about the window's centre: for a perspective view
 // from its distance and lens, for a parallel one from its window.  0 when
 // the origin itself is not in that part of the view or the view has no
-// rectangle.  The current display settings and camera are kept.
+// rectangle.  The current display settings and mapping are kept.
 float RndFitBoxInView(const View3D* view, const float half[3], float share);

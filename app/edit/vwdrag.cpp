@@ -394,8 +394,10 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
   Mesh* cross = VwNewCrossMesh();
   if (cross) VwCrossAimLine(cross, AimsLine(target));
   const Vec3 savedAngles = target->transform.rotation;
-  DisplaySettings savedDisplay{};
-  EngGetDisplaySettings(&savedDisplay);
+  // Each view's feedback is drawn in its own mapping; the pressed view's
+  // comes back at the end.
+  RndMapping savedMapping{};
+  RndSaveMapping(&savedMapping);
   const int16_t savedSlot = EngGetCurrentViewSlot();
 
   int32_t moved = 0;
@@ -421,7 +423,7 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
       if (ch != h) break;
     }
   }
-  EngSetDisplaySettings(&savedDisplay);
+  RndRestoreMapping(&savedMapping);
   EngSetCurrentViewSlot(savedSlot);
   VwClearFeedback(EngGetViewList());
   if (made) EngDisposeMesh(&made);

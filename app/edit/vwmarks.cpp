@@ -268,14 +268,14 @@ void VwUpdateSelectionMarks() {
     VwDisposeSelectionMarks();
     return;
   }
-  DisplaySettings saved{};
-  EngGetDisplaySettings(&saved);
+  RndMapping saved{};
+  RndSaveMapping(&saved);
   const int16_t savedSlot = EngGetCurrentViewSlot();
   EngSetDisplaySettings(&view->display);
   EngSetCurrentViewSlot(view->slot);
   RndSetupViewMapping(view->rect, view->kind);
   VwRecordSelectionMarks(VwGetWindow(view));
-  EngSetDisplaySettings(&saved);
+  RndRestoreMapping(&saved);
   EngSetCurrentViewSlot(savedSlot);
 }
 

@@ -258,6 +258,11 @@ void VwMouseDown(const VwMouseEvent* event, int32_t secondFlag, int32_t controlP
       ResetTool();
       return;
     }
+    // Making the text (its dialog, the views drawn while it is up, the
+    // text's build) can leave another mapping current, and a framed camera
+    // view's widened window with it: the point is placed in the pressed
+    // view's mapping.
+    if (view->slot >= 0) VwMakeViewCurrent(view);
     ObjPlaceAtPoint(object, x, y);
     if (object->type == kObjText) {
       ObjCentreOnBounds(object);

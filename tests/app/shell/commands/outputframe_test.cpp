@@ -1,7 +1,9 @@
 // The camera view's output frame on a started program: an object placed
-// near the output's edge sits in the frame where the render of the output
-// size (Render > Render, the movie read back) puts it in the picture, for an
-// output that fits the view and for one the frame has to shrink to fit.
+// near the output's edge is drawn in the frame (its screen box and the
+// view window's pixels) where the render of the output size (Render >
+// Render, the movie read back) puts it in the picture, for an
+// output that fits the view and for one the frame has to shrink to fit; and
+// a press of the move tool where the view draws it picks it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "app/edit/objrebuild.h"
+#include "app/edit/vwmarks.h"
 #include "app/edit/vwmouse.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
@@ -20,6 +23,9 @@
 #include "render/view.h"
 #include "render/viewmap.h"
 #include "engine/keys.h"
+#include "engine/selection.h"
+#include "mac/toolpal.h"
+#include "platform/user/headless.h"
 #include "platform/vfw/vfw.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -27,7 +33,10 @@
 #include "scene/objedithooks.h"
 #include "scene/renderout.h"
 #include "scene/rendersetup.h"
+#include "tests/app/shell/interact/dragscript.h"
+#include "tests/platform/user/dlgscript.h"
 #include "tests/support/moviereader.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace cmdtest {
@@ -69,6 +78,11 @@ class OutputFrameTest : public CommandTest {
     gMoviePath = dir_.file("frame.avi");
     MakeOneFrameMoviesAt(gMoviePath);
   }
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    gVwDragHooks = VwDragHooks{};
+    CommandTest::TearDown();
+  }
   // The output size of the render settings, as the render page sets it.
   static void SetOutputSize(int width, int height) {
     ViewRenderBlock block;
@@ -79,19 +93,106 @@ class OutputFrameTest : public CommandTest {
     block.rect[3] = (int16_t)width;
     RsSetCurrentBlock(&block);
   }
+  // An object of the type and scale given, put into the scene where a render of the
+  // current output size has the point (x, y) of its picture (0..1 from the
+  // left and the bottom): the camera window fitted to the output's shape,
+  // as the render fits it.
+  static SceneObject* ObjectAtOutputPoint(int16_t type, const View3D* view, int width, int height, float x, float y,
+                                          float scale) {
+    DisplaySettings saved;
+    EngGetDisplaySettings(&saved);
+    EngSetDisplaySettings(&view->display);
+    CameraWindow lens;
+    EngGetViewWindow(&lens);
+    FRect out;
+    FRectSet(&out, lens.left, lens.top, lens.right, lens.bottom);
+    FRectFitAspect(&out, (float)height / (float)width);
+    const float across = ((out.left + (out.right - out.left) * x) - lens.left) / (lens.right - lens.left);
+    const float up = ((out.bottom + (out.top - out.bottom) * y) - lens.bottom) / (lens.top - lens.bottom);
+    SceneObject* object = ObjCreateAtPoint(type, across, up);
+    EngRestoreDisplaySettings(&saved);
+    if (!object) return nullptr;
+    ObjSetUniformScale(object, scale);
+    if ((ObjRebuildMesh(object) & 0xFFFF) != 1 || !EngSetKeyNow(object) || !gObjEditHooks.insertObject ||
+        gObjEditHooks.insertObject(object, nullptr, 0, 0) != 0) {
+      EngDeleteObjectChain(object);
+      return nullptr;
+    }
+    return object;
+  }
+  // The camera view's window, row by row, once the view is drawn again
+  // whole, without the selection marks.
+  std::vector<uint32_t> DrawnWhole(View3D* view) {
+    EngInvalidateView(view);
+    // The idle tasks draw the out-of-date views, one a call, until none is
+    // left (a drawing stopped by new input is drawn again later).
+    for (int round = 0; round < 100; ++round) {
+      Pump();
+      for (LONG i = 0; i < 4; ++i) App().OnIdle(i);
+      int32_t redrawn = 0;
+      VwRefreshDirtyView(&redrawn);
+      if (!redrawn) break;
+    }
+    VwHideSelectionMarks();
+    Pump();
+    const RECT& port = view->port->portRect;
+    return testsupport::ClientPixels(AppMainFrame->PaneWindow(1), port.right - port.left, port.bottom - port.top);
+  }
+  // The box of the pixels inside the frame (less its lines) that differ
+  // between two pictures of the view's window `width` pixels wide.
+  static Box ChangedInFrame(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width,
+                            const MacRect& frame) {
+    Box b;
+    if (width <= 0 || before.size() != after.size()) return b;
+    const int height = (int)(after.size() / (size_t)width);
+    for (int y = std::max(frame.top + 1, 0); y < std::min(frame.bottom - 1, height); ++y) {
+      for (int x = std::max(frame.left + 1, 0); x < std::min(frame.right - 1, width); ++x) {
+        const size_t i = (size_t)y * (size_t)width + (size_t)x;
+        if (before[i] == after[i]) continue;
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+      }
+    }
+    return b;
+  }
+  // A press of the move tool at (h, v) of the camera view's window, the
+  // mouse then following `path` (none: a click).
+  void PressWithMoveTool(int h, int v, std::vector<POINT> path = {}) {
+    TbSetMenusDirty();
+    TbSetCurrentTool(0);
+    const POINT end = path.empty() ? POINT{h, v} : path.back();
+    gPath = std::move(path);
+    gAt = 0;
+    gPolls = 0;
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONDOWN, 0, MAKELPARAM(h, v));
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+    Pump();
+    gPath.clear();
+  }
+  // The object taken out of the scene and freed.
+  void Remove(SceneObject* object) {
+    if (EngIsSelected(object)) EngClearSelection();
+    EngUnlinkObject(object);
+    EngDeleteObjectChain(object);
+    Pump();
+  }
+  // The camera view made the current one, as a click on it makes it.
+  View3D* CurrentCameraView() {
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
+    AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+    Pump();
+    View3D* view = VwPaneView(1);
+    return view && EngGetViewList() == view && view->kind == kViewKindCamera ? view : nullptr;
+  }
   testsupport::ScratchDir dir_;
 };
 
 TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPutsIt) {
-  // The camera view is made the current one, as a click on it makes it:
-  // the render draws the current view.
-  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane(2));
-  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
-  Pump();
-  View3D* view = VwPaneView(1);
+  // The render draws the current view.
+  View3D* view = CurrentCameraView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(EngGetViewList(), view);
-  ASSERT_EQ(view->kind, kViewKindCamera);
   const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
   ASSERT_GT(paneW, 100);
   ASSERT_GT(paneH, 100);
@@ -110,27 +211,10 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetOutputSize(c.width, c.height);
+    const std::vector<uint32_t> empty = DrawnWhole(view);
 
-    // The cube goes where the render's picture has the point: the camera
-    // window fitted to the output's shape, as the render fits it.
-    DisplaySettings saved;
-    EngGetDisplaySettings(&saved);
-    EngSetDisplaySettings(&view->display);
-    CameraWindow lens;
-    EngGetViewWindow(&lens);
-    FRect out;
-    FRectSet(&out, lens.left, lens.top, lens.right, lens.bottom);
-    FRectFitAspect(&out, (float)c.height / (float)c.width);
-    const float across = ((out.left + (out.right - out.left) * c.x) - lens.left) / (lens.right - lens.left);
-    const float up = ((out.bottom + (out.top - out.bottom) * c.y) - lens.bottom) / (lens.top - lens.bottom);
-    SceneObject* cube = ObjCreateAtPoint(kObjCube, across, up);
-    EngRestoreDisplaySettings(&saved);
+    SceneObject* cube = ObjectAtOutputPoint(kObjCube, view, c.width, c.height, c.x, c.y, 0.15f);
     ASSERT_NE(cube, nullptr);
-    ObjSetUniformScale(cube, 0.15f);
-    ASSERT_EQ(ObjRebuildMesh(cube) & 0xFFFF, 1);
-    ASSERT_TRUE(EngSetKeyNow(cube));
-    ASSERT_NE(gObjEditHooks.insertObject, nullptr);
-    ASSERT_EQ(gObjEditHooks.insertObject(cube, nullptr, 0, 0), 0);
     Pump();
 
     MacRect frame;
@@ -160,10 +244,16 @@ TEST_F(OutputFrameTest, AnObjectAtTheOutputsEdgeSitsInTheFrameWhereTheRenderPuts
     EXPECT_NEAR((seen.right - frame.left) * sx, lit.right + 1, tolerance);
     EXPECT_NEAR((seen.top - frame.top) * sy, lit.top, tolerance);
     EXPECT_NEAR((seen.bottom - frame.top) * sy, lit.bottom + 1, tolerance);
+    // And so are the pixels the view draws in the frame.
+    const int portW = view->port->portRect.right - view->port->portRect.left;
+    const Box drawn = ChangedInFrame(empty, DrawnWhole(view), portW, frame);
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_NEAR((drawn.left - frame.left) * sx, lit.left, tolerance);
+    EXPECT_NEAR((drawn.right + 1 - frame.left) * sx, lit.right + 1, tolerance);
+    EXPECT_NEAR((drawn.top - frame.top) * sy, lit.top, tolerance);
+    EXPECT_NEAR((drawn.bottom + 1 - frame.top) * sy, lit.bottom + 1, tolerance);
 
-    EngUnlinkObject(cube);
-    EngDeleteObjectChain(cube);
-    Pump();
+    Remove(cube);
   }
 }
 
@@ -201,9 +291,104 @@ TEST_F(OutputFrameTest, AnObjectMadeAtAPointOfTheCameraViewIsDrawnThere) {
     // centre (the spread at the creation depth is the view's perspective).
     EXPECT_NEAR((seen.left + seen.right) / 2.0, at.h, 2.0);
     EXPECT_NEAR((seen.top + seen.bottom) / 2.0, at.v, 2.0);
-    EngUnlinkObject(cube);
-    EngDeleteObjectChain(cube);
+    Remove(cube);
+  }
+}
+
+// The text tool's press in the framed camera view: the text typed in the
+// dialog it opens is placed under the pointer, near the frame's corner and
+// outside the frame.
+TEST_F(OutputFrameTest, TheTextToolPlacesTheTextWhereTheFramedCameraViewWasPressed) {
+  View3D* view = CurrentCameraView();
+  ASSERT_NE(view, nullptr);
+  SetOutputSize(200, 120);
+  MacRect frame;
+  ASSERT_TRUE(RndCameraViewFrame(view->rect, view->kind, &frame));
+  struct Point {
+    int h, v;
+  };
+  const Point points[] = {{frame.right - 20, frame.top + 25}, {frame.left - 25, frame.bottom + 20}};
+  for (const Point& at : points) {
+    SCOPED_TRACE(at.h);
+    DialogScript script;
+    script.Start({[&](HWND) { DialogScript::Type("Hi\n"); }});
+    TbSetMenusDirty();
+    TbSetCurrentTool(kToolText);
+    gPath.clear();
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONDOWN, 0, MAKELPARAM(at.h, at.v));
+    ::SendMessageA(AppMainFrame->PaneWindow(1), WM_LBUTTONUP, 0, MAKELPARAM(at.h, at.v));
     Pump();
+    HeadlessSetIdleHook(nullptr, nullptr);
+    SceneObject* text = EngGetSelected(1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->type, kObjText);
+    // The text's letters, drawn in the view, around the point pressed.
+    Box drawn;
+    for (SceneObject* letter = text; letter; letter = EngNextLinkedObject(letter)) {
+      const MacRect& r = letter->screenRect[view->slot];
+      if (r.left >= r.right) continue;
+      drawn.left = std::min<int>(drawn.left, r.left);
+      drawn.top = std::min<int>(drawn.top, r.top);
+      drawn.right = std::max<int>(drawn.right, r.right);
+      drawn.bottom = std::max<int>(drawn.bottom, r.bottom);
+    }
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_NEAR((drawn.left + drawn.right) / 2.0, at.h, 3.0);
+    EXPECT_NEAR((drawn.top + drawn.bottom) / 2.0, at.v, 3.0);
+    Remove(text);
+  }
+}
+
+// The move tool in a camera view whose output frame sets its mapping.  Its
+// press picks through rays cast from the pixels: a press where a small ball
+// near the output's edge is drawn selects it, and one on the empty side of
+// the view selects nothing (rays cast through the camera window fitted to
+// the pane, not the framed window the view is drawn through, pass far from
+// the ball).  Its drag moves the ball with the pointer: the ball's drawing
+// ends where the pointer ends, when that press is what selects it.
+TEST_F(OutputFrameTest, TheMoveToolPicksAndDragsAnObjectWhereTheFramedCameraViewDrawsIt) {
+  View3D* view = CurrentCameraView();
+  ASSERT_NE(view, nullptr);
+  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
+  ASSERT_NE(AppMainFrame->PaneWindow(1), nullptr);
+  InstallDragScript();
+  struct Case {
+    const char* name;
+    int width, height;  // of the output
+    float x, y;         // the ball's place across the output, 0..1 from the left and the bottom
+    int dx, dy;         // the drag, in the view's pixels
+  };
+  const Case cases[] = {
+      {"wide", 200, 80, 0.88f, 0.75f, -40, 25},
+      {"square", 120, 120, 0.15f, 0.85f, 30, 20},
+      {"small", 160, 100, 0.3f, 0.4f, 40, -25},
+      {"bigger than the view", (paneW * 2) & ~3, paneH & ~3, 0.9f, 0.2f, -50, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOutputSize(c.width, c.height);
+    SceneObject* ball = ObjectAtOutputPoint(kObjSphere, view, c.width, c.height, c.x, c.y, 0.1f);
+    ASSERT_NE(ball, nullptr);
+    Pump();
+    const MacRect seen = ball->screenRect[view->slot];
+    ASSERT_LT(seen.left, seen.right);
+    const int x = (seen.left + seen.right) / 2, y = (seen.top + seen.bottom) / 2;
+    // The point opposite the ball about the view's centre is empty.
+    const int emptyX = view->rect.left + view->rect.right - x, emptyY = view->rect.top + view->rect.bottom - y;
+    for (const bool onBall : {true, false, true, false}) {
+      const int h = onBall ? x : emptyX, v = onBall ? y : emptyY;
+      PressWithMoveTool(h, v);
+      EXPECT_EQ(EngGetSelected(1), onBall ? ball : nullptr)
+          << "a press at " << h << "," << v << ", the ball drawn in " << seen.left << "," << seen.top << "-"
+          << seen.right << "," << seen.bottom;
+    }
+    // The drag's press selects the ball too, as a user's first drag does.
+    PressWithMoveTool(x, y, {{x + c.dx / 3, y + c.dy / 3}, {x + c.dx, y + c.dy}, {x + c.dx, y + c.dy}});
+    ASSERT_EQ(EngGetSelected(1), ball);
+    const MacRect moved = ball->screenRect[view->slot];
+    EXPECT_NEAR((moved.left + moved.right) / 2.0, (seen.left + seen.right) / 2.0 + c.dx, 2.0);
+    EXPECT_NEAR((moved.top + moved.bottom) / 2.0, (seen.top + seen.bottom) / 2.0 + c.dy, 2.0);
+    Remove(ball);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "mac/toolpal.h"
 #include "platform/user/headless.h"
 #include "render/view.h"
+#include "scene/document.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/app/shell/interact/dragscript.h"
 #include "tests/support/surfacepixel.h"
@@ -111,6 +112,16 @@ class ViewBoxesTest : public CommandTest {
     ASSERT_EQ(EngGetSelected(1), out->camera);
     Settle();
   }
+  // An extrusion made with its tool by a press at (x, y) of the camera
+  // view's window given as shares of its width and height; it is selected.
+  void MakeExtrusionInTheCameraView(double x, double y) {
+    HWND cameraWindow = AppMainFrame->PaneWindow(PaneOf(kViewKindCamera, nullptr));
+    RECT client{};
+    ::GetClientRect(cameraWindow, &client);
+    TbSetMenusDirty();
+    TbSetCurrentTool(8);
+    Press(cameraWindow, (int)(client.right * x), (int)(client.bottom * y));
+  }
   // Messages and the idle tasks (which draw the out-of-date views, one a
   // call) until nothing is left to do.
   void Settle() {
@@ -192,26 +203,53 @@ class ViewBoxesTest : public CommandTest {
 
 // File > New: the views were open over the panes before the new scene was
 // current.  The camera and the light of the new scene still take their
-// boxes from it in every view, and every view draws them where they are.
+// boxes from it in every view, and every view draws them where they are:
+// after the start-up's File New, and after a File New that replaces a
+// scene with an object of its own.
 TEST_F(ViewBoxesTest, ANewSceneShowsItsCameraAndLightInEveryView) {
-  Settle();
-  ExpectBoxesFresh("File New");
-  VwHideSelectionMarks();
-  int32_t seen = 0;
-  for (View3D* v = EngGetViewList(); v; v = v->next) {
-    if (v->shown != 1 || !v->port || v->slot < 0 || v->slot >= kObjViewSlots) continue;
-    const std::string view((const char*)v->name + 1, v->name[0]);
-    for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
-      if (o == v->camera) continue;  // a camera view does not draw its own camera
-      const MacRect& r = o->screenRect[v->slot];
-      if (r.left >= r.right || r.top >= r.bottom) continue;
-      ++seen;
-      EXPECT_GT(LitInside(v, r), 0u) << std::string((const char*)o->name + 1, o->name[0])
-                                     << " is not drawn in the view " << view;
+  for (const char* after : {"File New", "File New over a scene with an extrusion"}) {
+    SCOPED_TRACE(after);
+    if (std::string(after) != "File New") {
+      MakeExtrusionInTheCameraView(1.0 / 3, 1.0 / 3);
+      ASSERT_NE(EngGetSelected(1), nullptr);
+      Settle();
+      DocClearModified();
+      App().OnFileNew();
+    }
+    Settle();
+    // The new scene holds only its camera and its light.
+    for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) EXPECT_NE(o->type, kObjExtrude);
+    ExpectBoxesFresh(after);
+    VwHideSelectionMarks();
+    int32_t seen = 0;
+    for (View3D* v = EngGetViewList(); v; v = v->next) {
+      if (v->shown != 1 || !v->port || v->slot < 0 || v->slot >= kObjViewSlots) continue;
+      const std::string view((const char*)v->name + 1, v->name[0]);
+      for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
+        if (o == v->camera) continue;  // a camera view does not draw its own camera
+        const MacRect& r = o->screenRect[v->slot];
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        ++seen;
+        EXPECT_GT(LitInside(v, r), 0u) << std::string((const char*)o->name + 1, o->name[0])
+                                       << " is not drawn in the view " << view;
+      }
+    }
+    // The camera and the light in the Top, Right and Front views at least.
+    EXPECT_GE(seen, 6);
+    // The camera, by name, in each of the Top, Front and Right views.
+    SceneObject* camera = AppMainFrame->PaneView(PaneOf(kViewKindCamera, nullptr))->camera;
+    ASSERT_NE(camera, nullptr);
+    for (const char* name : {"Top", "Front", "Right"}) {
+      View3D* v = nullptr;
+      for (int16_t kind = 1; kind <= 3 && !v; ++kind)
+        if (const int32_t pane = PaneOf(kind, name)) v = AppMainFrame->PaneView(pane);
+      ASSERT_NE(v, nullptr) << name;
+      ASSERT_GE(v->slot, 0) << name;
+      const MacRect& r = camera->screenRect[v->slot];
+      ASSERT_LT(r.left, r.right) << "the camera has no box in the view " << name;
+      EXPECT_GT(LitInside(v, r), 0u) << "the camera is not drawn in the view " << name;
     }
   }
-  // The camera and the light in the Top, Right and Front views at least.
-  EXPECT_GE(seen, 6);
 }
 
 // The move tool drags the camera sideways in the Top view: its boxes in
@@ -221,13 +259,7 @@ TEST_F(ViewBoxesTest, ANewSceneShowsItsCameraAndLightInEveryView) {
 TEST_F(ViewBoxesTest, AMoveDragOfTheCameraKeepsEveryViewsBoxes) {
   // An object in the middle of the camera view, made with the extrusion
   // tool.
-  const int32_t cameraPane = PaneOf(kViewKindCamera, nullptr);
-  HWND cameraWindow = AppMainFrame->PaneWindow(cameraPane);
-  RECT client{};
-  ::GetClientRect(cameraWindow, &client);
-  TbSetMenusDirty();
-  TbSetCurrentTool(8);
-  Press(cameraWindow, client.right / 2, client.bottom / 2);
+  MakeExtrusionInTheCameraView(0.5, 0.5);
   ASSERT_NE(EngGetSelected(1), nullptr);
   ASSERT_EQ(EngGetSelected(1)->type, kObjExtrude);
   const int32_t pane = PaneOf(1, "Top");
