@@ -531,6 +531,9 @@ void KeyDown(Edit* e, UINT vk) {
 void Char(Edit* e, UINT ch) {
   bool ctrlDown = GetKeyState(VK_CONTROL) < 0;
   switch (ch) {
+    case 0x01:  // Ctrl+A: the whole text, caret at its end
+      SetSel(e, 0, int(e->text.size()));
+      return;
     case 0x03:  // Ctrl+C
       Copy(e);
       return;

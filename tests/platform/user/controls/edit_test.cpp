@@ -123,6 +123,12 @@ TEST_F(EditTest, CutAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(Text(b), " me ]");
   SendMessageA(b, WM_PASTE, 0, 0);
   EXPECT_EQ(Text(b), "me me ]");
+  // Ctrl+A takes the whole text, so a typed number replaces a field's value.
+  SendMessageA(b, EM_SETSEL, 2, 2);
+  Key('A', {VK_CONTROL});
+  EXPECT_EQ(Sel(b), std::make_pair(0, 7));
+  Key('4');
+  EXPECT_EQ(Text(b), "4");
   // A password edit never gives its text away.
   HWND p = Make("Edit", ES_PASSWORD | ES_AUTOHSCROLL, 10, 90, 100, 24, "secret", 9);
   SendMessageA(p, EM_SETSEL, 0, -1);
