@@ -204,12 +204,21 @@ int32_t DrawRuler(Region region) {
   DrawRangeBar(l, MovGetStartTime(), MovGetEndTime());
   if (gAxis.focusMark) {
     // The keys work on the time: a dotted frame inside the band where a
-    // click sets it.
-    RECT mark{band.left + 3, 67, band.right - 3, 79};
-    PenPat(&qd.gray);
+    // click sets it, every other pixel black.
+    const RECT mark{band.left + 3, 67, band.right - 3, 79};
     TlBlack();
-    FrameRect(&mark);
-    PenNormal();
+    auto dot = [](int32_t x, int32_t y) {
+      const RECT pixel{x, y, x + 1, y + 1};
+      PaintRect(&pixel);
+    };
+    for (int32_t x = mark.left; x < mark.right; x += 2) {
+      dot(x, mark.top);
+      dot(x, mark.bottom - 1);
+    }
+    for (int32_t y = mark.top + 2; y < mark.bottom - 1; y += 2) {
+      dot(mark.left, y);
+      dot(mark.right - 1 - ((mark.right - 1 - mark.left) & 1), y);
+    }
   }
   return 0;
 }
