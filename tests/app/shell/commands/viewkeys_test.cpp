@@ -69,6 +69,17 @@ class ViewKeysTest : public cmdtest::CommandTest {
     CSceneView* view = AppMainFrame ? AppMainFrame->GetViewPane1() : nullptr;
     return view ? view->GetSafeHwnd() : nullptr;
   }
+  // A new box at the top level, placed and selected alone; null when none
+  // could be made.
+  static SceneObject* NewSelectedBox() {
+    SceneObject* box = EngNewObject(kObjCube);
+    if (!box) return nullptr;
+    EngAppendTopLevel(box);
+    EngUpdateWorldMatrices(box);
+    EngClearSelection();
+    EngSelectObject(box);
+    return box;
+  }
   static bool InScene(const SceneObject* object) {
     for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
       if (o == object) return true;
@@ -125,12 +136,8 @@ TEST_F(ViewKeysTest, OtherKeysLeaveTheSelectionAlone) {
 // undo.  The view typed into is the one measured, even when another view
 // was the current one.
 TEST_F(ViewKeysTest, TheArrowKeysMoveTheSelectedObjectInTheViewTypedInto) {
-  SceneObject* box = EngNewObject(kObjCube);
+  SceneObject* box = NewSelectedBox();
   ASSERT_NE(box, nullptr);
-  EngAppendTopLevel(box);
-  EngUpdateWorldMatrices(box);
-  EngClearSelection();
-  EngSelectObject(box);
   UndoReset();
   CSceneView* first = AppMainFrame->GetViewPane(1);
   CSceneView* typed = AppMainFrame->GetViewPane(2);
@@ -186,12 +193,8 @@ TEST_F(ViewKeysTest, TheArrowKeysMoveTheSelectedObjectInTheViewTypedInto) {
 // A held arrow key's repeats are one Move: one undo puts back the place from
 // before the first press, and the redo the place after the last.
 TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
-  SceneObject* box = EngNewObject(kObjCube);
+  SceneObject* box = NewSelectedBox();
   ASSERT_NE(box, nullptr);
-  EngAppendTopLevel(box);
-  EngUpdateWorldMatrices(box);
-  EngClearSelection();
-  EngSelectObject(box);
   UndoReset();
   HWND view = ViewWindow();
   ASSERT_NE(view, nullptr);
@@ -226,12 +229,8 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
 // Once the selection is gone the arrow keys move nothing, not the object
 // they moved last, and record nothing.
 TEST_F(ViewKeysTest, TheArrowKeysMoveNothingOnceTheSelectionIsGone) {
-  SceneObject* box = EngNewObject(kObjCube);
+  SceneObject* box = NewSelectedBox();
   ASSERT_NE(box, nullptr);
-  EngAppendTopLevel(box);
-  EngUpdateWorldMatrices(box);
-  EngClearSelection();
-  EngSelectObject(box);
   HWND view = ViewWindow();
   ASSERT_NE(view, nullptr);
   ::SetFocus(view);

@@ -184,7 +184,8 @@ std::string KeyFaults(uint16_t menuId, const std::vector<Item>& commands, const 
       for (const std::string& s : shown->second) named |= s == name;
     bool second = false;
     for (const SecondKey& k : kSecondKeys) second |= k.menu == menuId && name == k.shown && k.command == a.cmd;
-    if (second && shown == shownFor.end()) out << "  " << name << " is a second key of " << a.cmd << ", whose item shows no first\n";
+    if (second && shown == shownFor.end())
+      out << "  " << name << " is a second key of " << a.cmd << ", whose item shows no first\n";
     if (!named && !second) out << "  " << name << " runs " << a.cmd << ", whose item does not show it\n";
   }
   return out.str();
