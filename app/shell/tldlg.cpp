@@ -275,6 +275,7 @@ void CTimeLineDlg::OnRButtonDown(UINT flags, CPoint point) {
 }
 
 void CTimeLineDlg::OnLButtonDblClk(UINT flags, CPoint point) {
+  TakeFocus();
   TbSetDoubleClick(1);
   TlMouseDown(point.x, point.y, 1);
 }

@@ -333,6 +333,16 @@ TEST_F(ViewKeysTest, AClickGivesTheTimeLineTheKeysThatMoveTheCurrentTime) {
   HeadlessKeyPress(VK_END);
   PumpThroughProgram();
   EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.5f);
+  // Closed while it has the keys, the time line gives them up with its mark.
+  // (At the place of the first click a moment ago, this one may come as the
+  // second of a double click; that gives the keys as well.)
+  HeadlessClick(corner.x, corner.y);
+  PumpThroughProgram();
+  ASSERT_EQ(::GetFocus(), line);
+  TlHideWindow();
+  Pump();
+  EXPECT_NE(::GetFocus(), line);
+  EXPECT_EQ(TlGetFocusMark(), 0);
 }
 
 TEST_F(ViewKeysTest, AltWTakesEveryViewsRectangleFromItsWindowAgain) {
