@@ -220,9 +220,19 @@ struct TimeLineRun : desktop::Road {
     x.MovePointer(lineClient.left + ClickX(), lineClient.top + kBandY);
     Pause(100);
     Click(x);
+    // Wait for the time cursor's line through the key area to stand at the
+    // clicked time: the click also gives the time line the focus, whose mark
+    // in the ruler may be drawn first.
     Image now;
-    if (!xdrive::Driver::WaitFor([&] { return grabLine(&now) && now.Differences(lineBefore) > 0; }, kStepWait))
-      return (void)Fail("the time line after the click in its ruler");
+    auto cursorMoved = [&] {
+      if (!grabLine(&now) || now.width != lineBefore.width || now.height != lineBefore.height ||
+          lineBefore.height <= 30 || lineBefore.width <= ClickX())
+        return false;
+      const size_t row = size_t(lineBefore.height - 30) * size_t(lineBefore.width);
+      return now.pixels[row + size_t(ClickX())] == lineBefore.pixels[row + size_t(kNamesWidth + 75)];
+    };
+    if (!xdrive::Driver::WaitFor(cursorMoved, kStepWait))
+      return (void)Fail("the time line's cursor at the clicked time");
     if (!desktop::Settled(grabLine, &lineAfter)) return (void)Fail("a settled grab of the time line after the click");
     // The views redraw at the new time; wait until the first has changed.
     Image first;
