@@ -759,9 +759,7 @@ int32_t TlTimeBarThumb(int32_t position) {
   return AfterBarScroll();
 }
 
-// --- Drawing -------------------------------------------------------------------------------------
-
-int32_t TlRedrawRuler() { return TlDrawThrough(DrawRuler, nullptr); }
+// --- Keyboard ------------------------------------------------------------------------------------
 
 void TlSetFocusMark(int32_t on) {
   if (gAxis.focusMark == (on != 0)) return;
@@ -789,6 +787,11 @@ int32_t TlTimeKey(int32_t key) {
   TlMakeTimeVisible(EngGetCurrentTime());
   return 1;
 }
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+int32_t TlRedrawRuler() { return TlDrawThrough(DrawRuler, nullptr); }
+
 int32_t TlRedrawCursor() { return TlDrawThrough(DrawCursor, nullptr); }
 
 int32_t TlRedrawCursorIn(Region region) {
