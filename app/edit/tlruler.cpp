@@ -39,6 +39,7 @@ struct AxisState {
   bool tickNoted = false;
   int32_t steps = 0;
   bool listening = false;
+  bool focusMark = false;
 };
 AxisState gAxis;
 
@@ -201,6 +202,24 @@ int32_t DrawRuler(Region region) {
   HLine(band.left + 1, band.right - 1, 80, shadow);
   DrawScale(l, region);
   DrawRangeBar(l, MovGetStartTime(), MovGetEndTime());
+  if (gAxis.focusMark) {
+    // The keys work on the time: a dotted frame inside the band where a
+    // click sets it, every other pixel black.
+    const RECT mark{band.left + 3, 67, band.right - 3, 79};
+    TlBlack();
+    auto dot = [](int32_t x, int32_t y) {
+      const RECT pixel{x, y, x + 1, y + 1};
+      PaintRect(&pixel);
+    };
+    for (int32_t x = mark.left; x < mark.right; x += 2) {
+      dot(x, mark.top);
+      dot(x, mark.bottom - 1);
+    }
+    for (int32_t y = mark.top + 2; y < mark.bottom - 1; y += 2) {
+      dot(mark.left, y);
+      dot(mark.right - 1 - ((mark.right - 1 - mark.left) & 1), y);
+    }
+  }
   return 0;
 }
 
@@ -740,9 +759,39 @@ int32_t TlTimeBarThumb(int32_t position) {
   return AfterBarScroll();
 }
 
+// --- Keyboard ------------------------------------------------------------------------------------
+
+void TlSetFocusMark(int32_t on) {
+  if (gAxis.focusMark == (on != 0)) return;
+  gAxis.focusMark = on != 0;
+  TlRedrawRuler();
+}
+
+int32_t TlGetFocusMark() { return gAxis.focusMark ? 1 : 0; }
+
+int32_t TlTimeKey(int32_t key) {
+  if (key != VK_LEFT && key != VK_RIGHT && key != VK_HOME && key != VK_END) return 0;
+  if (Playing()) {
+    SysBeep(1);
+    return 1;
+  }
+  const float before = EngGetCurrentTime();
+  if (key == VK_LEFT || key == VK_RIGHT) {
+    // The frame step of the play commands (back stops at 0).
+    if (PlayDoCommand(key == VK_RIGHT ? kPlayStepForward : kPlayStepBack, 0) != 0) SysBeep(1);
+    if (EngGetCurrentTime() != before) DocMarkModified();
+  } else {
+    const float t = key == VK_HOME ? MovGetStartTime() : MovGetEndTime();
+    if (t != before) SetSceneTime(t);
+  }
+  TlMakeTimeVisible(EngGetCurrentTime());
+  return 1;
+}
+
 // --- Drawing -------------------------------------------------------------------------------------
 
 int32_t TlRedrawRuler() { return TlDrawThrough(DrawRuler, nullptr); }
+
 int32_t TlRedrawCursor() { return TlDrawThrough(DrawCursor, nullptr); }
 
 int32_t TlRedrawCursorIn(Region region) {

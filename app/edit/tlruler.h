@@ -97,6 +97,19 @@ int32_t TlUpdateTimeBar();
 int32_t TlTimeBarScroll(int32_t code);
 int32_t TlTimeBarThumb(int32_t position);
 
+// --- Keyboard -----------------------------------------------------------------------------
+// The keys of the time line's own window: Left and Right step the current
+// time a frame back or on (the play commands' frame step), Home and End set
+// it to the scene's start or end, as a click in the ruler sets it (event 18,
+// the document changed); the new time is scrolled into view.  While a
+// render job runs they only beep.  1 for those four keys, else 0 (nothing
+// done).
+int32_t TlTimeKey(int32_t key);
+// Whether the ruler shows the keyboard's focus mark (a dotted frame in its
+// lower band); a change redraws the ruler.
+void TlSetFocusMark(int32_t on);
+int32_t TlGetFocusMark();
+
 // --- Drawing ----------------------------------------------------------------------------
 int32_t TlRedrawRuler();
 int32_t TlRedrawCursor();

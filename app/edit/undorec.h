@@ -128,6 +128,12 @@ void EditFreeTransformRecord(void* record);
 // reverse is recorded first.  The caller keeps its record.  0, 0x30000, or
 // 0x50000 (nothing changed).
 int32_t UndoTransformObject(EditTransformRecord* record, int16_t kind);
+// A further step of the change the undo list's head records: when the head
+// is the undo (of `kind`) of a transform record for the same object and
+// time, the record is applied without an undo of its own and the head's
+// redo takes the new transform, so that one undo puts back the place from
+// before the first step.  1 when so applied; 0 (nothing done) otherwise.
+int32_t UndoExtendTransform(EditTransformRecord* record, int16_t kind);
 
 // --- Parent changes -------------------------------------------------------------------
 

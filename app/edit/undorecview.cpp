@@ -111,6 +111,22 @@ int32_t UndoTransformObject(EditTransformRecord* r, int16_t kind) {
   return 0;
 }
 
+int32_t UndoExtendTransform(EditTransformRecord* r, int16_t kind) {
+  if (!r || !r->object || !kind) return 0;
+  UndoState state{};
+  UndoSaveState(&state);
+  UndoRecordData* head = state.undoHead ? *state.undoHead : nullptr;
+  if (!head || head->apply != ApplyTransform || head->kind != kind) return 0;
+  auto* back = (EditTransformRecord*)head->data;
+  if (!back || back->object != r->object || !SameTime(back->time, r->time)) return 0;
+  // The head's undo keeps the place before the first step; what a redo
+  // puts back becomes the place after this one.
+  back->other = r->apply;
+  for (int i = 0; i < 3; ++i) back->otherLimits[i] = r->applyLimits[i];
+  UndoTransformObject(r, 0);
+  return 1;
+}
+
 // --- Parent changes -------------------------------------------------------------------
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/edit/undorec.h"
 #include "app/edit/viewhooks.h"
+#include "app/edit/vwdrag.h"
 #include "app/edit/vwframe.h"
 #include "app/edit/vwnav.h"
 #include "app/edit/vwrecords.h"
@@ -432,7 +433,7 @@ int32_t VwSetControlState(View3D* view, int32_t state) {
   return 1;
 }
 
-int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view) {
+int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view, int32_t keyFlags) {
   if (alt) {
     if (key == 'W' || key == 'w') {
       for (View3D* v = EngGetViewList(); v; v = v->next) {
@@ -448,6 +449,15 @@ int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view) {
   if (key == VK_BACK || key == VK_DELETE) {
     EditDeleteSelected();
     return 1;
+  }
+  // The arrow keys move the selection in the view's picture plane (up is
+  // up), a pixel at a time, ten with Shift; a held key's repeats are one
+  // Move to undo.  Ctrl with an arrow is left to the default handling.
+  if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && !(keyFlags & kVwKeyCtrl)) {
+    const float step = (keyFlags & kVwKeyShift) ? kVwNudgeLargePixels : kVwNudgePixels;
+    const float dx = key == VK_LEFT ? -step : key == VK_RIGHT ? step : 0.0f;
+    const float dy = key == VK_DOWN ? -step : key == VK_UP ? step : 0.0f;
+    return VwNudgeSelection(view, dx, dy, (keyFlags & kVwKeyRepeat) ? 1 : 0);
   }
   return 0;
 }

@@ -126,8 +126,15 @@ int32_t VwSetDrawMode(View3D* view, int32_t mode);
 // "W" takes every view's rectangle from its window again and invalidates
 // it, and "1" or "P", "2" or "R", "3" or "N", "4" or "B" select control
 // state 1 to 4 of a camera view (VwSetControlState); Backspace or Delete
-// deletes the selection.  1 when handled (every key with Alt).
-int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view = nullptr);
+// deletes the selection; the arrow keys without Ctrl move the selected
+// object in the view's picture plane (VwNudgeSelection) by
+// kVwNudgePixels, kVwNudgeLargePixels with Shift, a repeat of a held key
+// joining the Move before it.  1 when handled (every key with Alt; an arrow
+// only with a selection).
+enum : int32_t { kVwKeyShift = 1, kVwKeyCtrl = 2, kVwKeyRepeat = 4 };
+constexpr float kVwNudgePixels = 1.0f;
+constexpr float kVwNudgeLargePixels = 10.0f;
+int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view = nullptr, int32_t keyFlags = 0);
 // The control state (1 to 4) a key selects with Alt; 0 for other keys.
 int32_t VwControlStateKey(int32_t key);
 // A camera view's control state, kept in its controls word (0 while its

@@ -9,6 +9,7 @@
 #include "app/edit/vwframe.h"
 #include "app/edit/vwmarks.h"
 #include "app/edit/vwrecords.h"
+#include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
@@ -432,6 +433,25 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
   return moved ? target : nullptr;
 }
 
+namespace {
+
+// The undo of a manipulation: the changed object's transform before it goes
+// into a record with the new one; the old one is put back and the record
+// applied, which swaps the new one in, keys it, redraws and records the undo
+// (kind 0: none).  With `extend` a further step of the change the undo
+// list's head records joins that record instead of making its own.
+void CommitTransform(SceneObject* changed, const ObjectTransform& old, int16_t kind, bool extend) {
+  EditTransformRecord* record = EditNewTransformRecord(changed);
+  if (!record) return;
+  record->other = old;
+  changed->transform = old;
+  RefreshMatrices(changed);
+  if (!extend || !UndoExtendTransform(record, kind)) UndoTransformObject(record, kind);
+  EditFreeTransformRecord(record);
+}
+
+}  // namespace
+
 SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t mode, int16_t axes) {
   if (!object) return nullptr;
   const int32_t modifiers = press ? press->modifiers : 0;
@@ -472,15 +492,8 @@ SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t
   ShowCursor();
 
   if (changed) {
-    const ObjectTransform old = changed == object ? savedObject : savedTarget;
-    EditTransformRecord* record = EditNewTransformRecord(changed);
-    if (record) {
-      record->other = old;
-      changed->transform = old;
-      RefreshMatrices(changed);
-      UndoTransformObject(record, copy ? 0 : VwManipUndoKind(mode, 0));
-      EditFreeTransformRecord(record);
-    }
+    CommitTransform(changed, changed == object ? savedObject : savedTarget, copy ? 0 : VwManipUndoKind(mode, 0),
+                    false);
     if (copy) {
       EngSetParentHint(nullptr, nullptr);
       EditInsertObject(copy, parent, 1, VwManipUndoKind(mode, 1));
@@ -500,6 +513,28 @@ SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t
     EngSelectObject(object);
   }
   return nullptr;
+}
+
+int32_t VwNudgeSelection(View3D* view, float dx, float dy, int32_t extend) {
+  SceneObject* object = EngGetSelected(1);
+  if (!object) return 0;
+  // The step is measured in the view the key went to, as a press would be.
+  View3D* current = nullptr;
+  VwGetCurrentView(&current);
+  if (view && view != current) VwBringToFront(view);
+  if (!view) view = current;
+  if (view && view->slot >= 0) VwMakeViewCurrent(view);
+  SceneObject* target = VwManipTarget(object, kManipMovePlane);
+  if (!target) return 1;
+  const ObjectTransform before = target->transform;
+  Vec3 horizontal{}, vertical{};
+  VwMoveAxes(&horizontal, &vertical, target, kManipMovePlane, 0);
+  VwManipApply(target, kManipMovePlane, kStepPosition, dx, dy, &horizontal, &vertical, nullptr, 0, nullptr);
+  const Vec3& p = target->transform.position;
+  if (p.x == before.position.x && p.y == before.position.y && p.z == before.position.z) return 1;
+  CommitTransform(target, before, VwManipUndoKind(kManipMovePlane, 0), extend != 0);
+  VwUpdateSelectionMarks();
+  return 1;
 }
 
 // --- Links mesh and axis cross ------------------------------------------------------

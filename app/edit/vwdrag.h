@@ -11,6 +11,7 @@
 
 struct Mesh;
 struct SceneObject;
+struct View3D;
 
 // Manipulation modes (the tool numbers 0..6).
 enum : int16_t {
@@ -83,6 +84,13 @@ SceneObject* VwManipDrag(SceneObject* object, const VwDragPress* press, int16_t 
 // One step (dx right positive, dy up positive).
 void VwManipApply(SceneObject* object, int16_t mode, int16_t stepKind, float dx, float dy, const Vec3* horizontal,
                   const Vec3* vertical, const Vec3* axis, int16_t axes, const Vec3* savedAngles);
+// The keyboard's move of the selected object: (dx right, dy up) pixels in
+// the picture plane of `view` (null: the current view; another view becomes
+// the current one, as a press in it would make it), with the Move tool's
+// locks, limits and undo.  With `extend` the step joins the Move that the
+// undo list's head records for the object (a held key: one undo for the
+// whole run).  0 without a selection (nothing done), else 1.
+int32_t VwNudgeSelection(View3D* view, float dx, float dy, int32_t extend);
 // The undo kind of a mode (the duplicate's with `copy`).
 int16_t VwManipUndoKind(int16_t mode, int32_t copy);
 // World units per pixel of mouse motion at the object, in the current view.

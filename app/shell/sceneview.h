@@ -125,9 +125,11 @@ class CSceneView : public CMacView {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg LRESULT OnDropFilesMsg(WPARAM wParam, LPARAM lParam);
   // The view's keyboard shortcuts (VwKeyCommand): Backspace deletes the
-  // selection; Alt with W takes every view's rectangle from its window
-  // again, Alt with 1-4, P, N or B selects a camera view's control state.  A key the view does not take gets the default handling (an
-  // Alt key the frame's menus).
+  // selection; the arrow keys (Shift: larger steps) move the selected
+  // object in the view's plane; Alt with W takes every view's rectangle
+  // from its window again, Alt with 1-4, P, N or B selects a camera view's
+  // control state.  A key the view does not take gets the default handling
+  // (an Alt key the frame's menus).
   afx_msg LRESULT OnKeyDownMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSysKeyDownMsg(WPARAM wParam, LPARAM lParam);
 

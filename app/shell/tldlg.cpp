@@ -70,7 +70,17 @@ BOOL CTimeLineDlg::PreTranslateMessage(MSG* pMsg) {
   // (Alt with a letter opens the frame's menu: the scene frame does that
   // for all its tool windows, CSceneFrame::ToolWindowMenuKey.)
   if (m_tips && m_tips->GetSafeHwnd()) m_tips->RelayEvent(pMsg);
+  // With the focus on the time line itself (a click gives it), the arrow
+  // keys, Home and End move the current time before the dialog manager
+  // would take them for moving between the controls.
+  if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd && !TbTestModifier(8) && !TbTestModifier(4) &&
+      TlTimeKey(int32_t(pMsg->wParam)))
+    return TRUE;
   return CDlgHlp::PreTranslateMessage(pMsg);
+}
+
+void CTimeLineDlg::TakeFocus() {
+  if (m_hWnd && ::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
 }
 
 void CTimeLineDlg::FocusRender() {
@@ -253,16 +263,19 @@ BOOL CTimeLineDlg::OnEraseBkgnd(HDC dc) {
 }
 
 void CTimeLineDlg::OnLButtonDown(UINT flags, CPoint point) {
+  TakeFocus();
   TbSetDoubleClick(0);
   TlMouseDown(point.x, point.y, 0);
 }
 
 void CTimeLineDlg::OnRButtonDown(UINT flags, CPoint point) {
+  TakeFocus();
   TbSetDoubleClick(0);
   TlMouseDown(point.x, point.y, 0);
 }
 
 void CTimeLineDlg::OnLButtonDblClk(UINT flags, CPoint point) {
+  TakeFocus();
   TbSetDoubleClick(1);
   TlMouseDown(point.x, point.y, 1);
 }
@@ -287,7 +300,11 @@ void CTimeLineDlg::OnSize(UINT type, int cx, int cy) {
   TlResize(cx, cy);
 }
 
-void CTimeLineDlg::OnSetFocus(CWnd* pOldWnd) {}
+// The focus stays on the time line's own window (no control takes it); the
+// ruler shows it while it is there.
+void CTimeLineDlg::OnSetFocus(CWnd* pOldWnd) { TlSetFocusMark(1); }
+
+void CTimeLineDlg::OnKillFocus(CWnd* pNewWnd) { TlSetFocusMark(0); }
 
 LRESULT CTimeLineDlg::OnHScroll(WPARAM wParam, LPARAM lParam) {
   HWND bar = (HWND)lParam;
@@ -409,6 +426,7 @@ BEGIN_MESSAGE_MAP(CTimeLineDlg, CDlgHlp)
   ON_WM_MOUSEMOVE()
   ON_WM_SIZE()
   ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
   ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_HSCROLL, OnHScroll)
   ON_MESSAGE(WM_VSCROLL, OnVScroll)

@@ -71,6 +71,7 @@ class CTimeLineDlg : public CDlgHlp {
   void OnSize(UINT type, int cx, int cy);
   void OnContextMenu(CWnd* pWnd, CPoint point);
   void OnSetFocus(CWnd* pOldWnd);
+  void OnKillFocus(CWnd* pNewWnd);
   void OnFormatChange();
   LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
   LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
@@ -84,6 +85,8 @@ class CTimeLineDlg : public CDlgHlp {
 
  private:
   void FocusRender();
+  // A click gives the keyboard focus to the time line's own window.
+  void TakeFocus();
   int32_t m_splitterCursorOn = 0;
   HCURSOR m_splitterCursor = nullptr;
   HCURSOR m_previousCursor = nullptr;

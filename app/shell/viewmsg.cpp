@@ -136,11 +136,16 @@ void CSceneView::OnLButtonDblClk(UINT, CPoint point) {
 
 void CSceneView::OnRButtonUp(UINT, CPoint) { Default(); }
 
-LRESULT CSceneView::OnKeyDownMsg(WPARAM wParam, LPARAM) {
+LRESULT CSceneView::OnKeyDownMsg(WPARAM wParam, LPARAM lParam) {
   // Alt held with a key that arrives as a plain key press (the window
   // system gives Alt with a letter as a system key, but not every one).
   const int32_t alt = (::GetKeyState(VK_MENU) & 0x8000) ? 1 : 0;
-  if (ViewKeysAllowed() && (!alt || ViewAltKey(wParam)) && VwKeyCommand(int32_t(wParam), alt, m_pPort ? VwFromWindow(m_pPort) : nullptr))
+  // Bit 30 of a key press: the key was already down (a repeat).
+  const int32_t flags = ((::GetKeyState(VK_SHIFT) & 0x8000) ? kVwKeyShift : 0) |
+                        ((::GetKeyState(VK_CONTROL) & 0x8000) ? kVwKeyCtrl : 0) |
+                        (((lParam >> 30) & 1) ? kVwKeyRepeat : 0);
+  if (ViewKeysAllowed() && (!alt || ViewAltKey(wParam)) &&
+      VwKeyCommand(int32_t(wParam), alt, m_pPort ? VwFromWindow(m_pPort) : nullptr, flags))
     return 0;
   return Default();
 }

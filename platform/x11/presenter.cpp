@@ -2,6 +2,7 @@
 // pixels put from the backing surfaces (through shared memory when the
 // server offers it), and the display's events turned into the window
 // system's input and window changes.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
@@ -310,6 +311,11 @@ bool X11Presenter::Open(const char* name) {
   }
   XSetErrorHandler(OnXError);
   g_errors = 0;
+  // A held key's repeats come as presses alone, without the release before
+  // each (where the server can): the release and press pair is otherwise
+  // told from a real release only when both have arrived (KeyRelease below).
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
   screen_ = DefaultScreen(dpy_);
   XVisualInfo vi;
   if (!XMatchVisualInfo(dpy_, screen_, 24, TrueColor, &vi) || vi.red_mask != 0xFF0000 || vi.green_mask != 0xFF00 ||

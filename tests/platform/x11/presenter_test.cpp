@@ -461,6 +461,12 @@ TEST_F(X11Test, TypedKeysBecomeKeyDownsAndCharactersOfTheDisplaysLayout) {
   }
   EXPECT_EQ(order, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
   EXPECT_TRUE(repeated);
+  // And the server's own repeats of a held key come as presses alone (no
+  // release that a late press could leave unpaired, ending the hold), where
+  // the server offers it.
+  Bool detectable = False;
+  const Bool on = XkbGetDetectableAutoRepeat(static_cast<Display*>(X11Connection()), &detectable);
+  EXPECT_TRUE(!detectable || on);
 
   KeySym none[] = {NoSymbol, NoSymbol};
   XChangeKeyboardMapping(peer, spare[0], 2, none, 1);

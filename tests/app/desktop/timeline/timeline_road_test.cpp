@@ -8,7 +8,8 @@
 // time (their pixels change, and equal this process's own drawing of the
 // saved scene), and the scene saved after the click carries the new time.
 // With the focus still in the time line, Alt+T then M runs Tools > Move of
-// the frame's menu.
+// the frame's menu.  A click in its header corner gives the time line the
+// keys again: End and Left move the time, which a second save carries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,9 @@ using xdrive::Image;
 
 // The time line's button on the frame's tool bar.
 constexpr UINT kCmdTimeLine = 32901;
+// The X key symbols of End and Left.
+constexpr unsigned long kEndKey = 0xFF57;
+constexpr unsigned long kLeftKey = 0xFF51;
 
 // The time line's geometry at its start: the names column 130 pixels
 // wide, zoom 4 (48 pixels a second), the left time 0; the ruler's lower
@@ -101,10 +105,16 @@ struct TimeLineRun : desktop::Road {
   std::map<int, Image> viewsAtOpen, viewsBefore, viewsAfter;
   std::map<int, Rect> views;
   int active = 0;
-  // The scene saved after the click.
-  bool savedRead = false;
-  std::string savedError;
-  float savedTime = -1;
+  // The scene saved after the click, and after End and Left typed in the
+  // time line.
+  struct SavedTime {
+    bool read = false;
+    std::string error;
+    float time = -1, end = -1;
+    int frameRate = 0;
+  };
+  SavedTime saved, savedAfterKeys;
+  bool keysInLine = false;
   // The frame's menu keys typed in the time line: the focus was there, the
   // Tools menu came, and its Move item closed it.
   bool focusInLine = true, toolsMenuFromLine = false, toolsMenuClosedByItem = false;
@@ -210,9 +220,19 @@ struct TimeLineRun : desktop::Road {
     x.MovePointer(lineClient.left + ClickX(), lineClient.top + kBandY);
     Pause(100);
     Click(x);
+    // Wait for the time cursor's line through the key area to stand at the
+    // clicked time: the click also gives the time line the focus, whose mark
+    // in the ruler may be drawn first.
     Image now;
-    if (!xdrive::Driver::WaitFor([&] { return grabLine(&now) && now.Differences(lineBefore) > 0; }, kStepWait))
-      return (void)Fail("the time line after the click in its ruler");
+    auto cursorMoved = [&] {
+      if (!grabLine(&now) || now.width != lineBefore.width || now.height != lineBefore.height ||
+          lineBefore.height <= 30 || lineBefore.width <= ClickX())
+        return false;
+      const size_t row = size_t(lineBefore.height - 30) * size_t(lineBefore.width);
+      return now.pixels[row + size_t(ClickX())] == lineBefore.pixels[row + size_t(kNamesWidth + 75)];
+    };
+    if (!xdrive::Driver::WaitFor(cursorMoved, kStepWait))
+      return (void)Fail("the time line's cursor at the clicked time");
     if (!desktop::Settled(grabLine, &lineAfter)) return (void)Fail("a settled grab of the time line after the click");
     // The views redraw at the new time; wait until the first has changed.
     Image first;
@@ -256,16 +276,38 @@ struct TimeLineRun : desktop::Road {
     Click(x);
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the frame's focus after a click on its caption");
-    if (!Save(x, bar, frame.id, "after.k3d")) return;
+    if (!Save(x, bar, frame.id, "after.k3d", &saved)) return;
+
+    // A click in the time line's header corner gives it the keys again; End
+    // takes the time to the end of the scene's range, Left a frame back
+    // from there.  Then the frame's caption, and the scene saved once more.
+    x.MovePointer(lineClient.left + 8, lineClient.top + kBandY);
+    Pause(100);
+    Click(x);
+    keysInLine = xdrive::Driver::WaitFor([&] { return x.Focus() == lineTop.id; }, kStepWait);
+    if (keysInLine) {
+      x.Key(kEndKey);
+      x.Key(kLeftKey);
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after End and Left");
+    }
+    x.MovePointer(frameRect.centreX(), frameRect.top + 8);
+    Pause(100);
+    Click(x);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the frame's focus after a click on its caption, after the keys");
+    if (!Save(x, bar, frame.id, "keys.k3d", &savedAfterKeys)) return;
     Exit(x, program, bar, frame.id);
   }
 
   // File > Save As; then the file read back.
-  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name) {
+  bool Save(xdrive::Driver& x, HMENU bar, unsigned long frame, const std::string& name, SavedTime* out) {
     std::string path;
     if (!SaveAs(x, bar, frame, name, &path)) return false;
-    savedRead =
-        desktop::LookAtSavedScene(path, &savedError, [&](SceneDoc doc) { savedTime = (*doc)->movie.currentTime; });
+    out->read = desktop::LookAtSavedScene(path, &out->error, [&](SceneDoc doc) {
+      out->time = (*doc)->movie.currentTime;
+      out->end = (*doc)->movie.endTime;
+      out->frameRate = (*doc)->movie.frameRate;
+    });
     return true;
   }
 };
@@ -327,9 +369,21 @@ TEST(DesktopTimeLine, TheRulerClickMovesTheTimeCursor) {
   EXPECT_EQ(at(is, ClickX()), cursor);
   EXPECT_NE(at(was, ClickX()), cursor);
   EXPECT_NE(at(is, oneSecond), cursor);
-  ASSERT_TRUE(run->savedRead) << run->savedError;
+  ASSERT_TRUE(run->saved.read) << run->saved.error;
   // One pixel is 1/48 s at zoom 4.
-  EXPECT_NEAR(run->savedTime, kClickTime, 1.0 / kPixelsPerSecond) << "saved time " << run->savedTime;
+  EXPECT_NEAR(run->saved.time, kClickTime, 1.0 / kPixelsPerSecond) << "saved time " << run->saved.time;
+}
+
+// A click gives the time line the keys: End takes the time to the end of
+// the scene's range, Left then a frame back, and the scene saved after
+// them has that time.
+TEST(DesktopTimeLine, EndAndLeftTypedInTheTimeLineMoveTheTime) {
+  TIMELINE_RUN(run);
+  ASSERT_TRUE(run->keysInLine) << "the time line had no focus after a click in its header corner";
+  ASSERT_TRUE(run->savedAfterKeys.read) << run->savedAfterKeys.error;
+  ASSERT_GT(run->savedAfterKeys.frameRate, 0);
+  ASSERT_GT(run->savedAfterKeys.end, 1.0f / run->savedAfterKeys.frameRate);
+  EXPECT_FLOAT_EQ(run->savedAfterKeys.time, run->savedAfterKeys.end - 1.0f / run->savedAfterKeys.frameRate);
 }
 
 // The views show the scene at the new time.  The camera stands 0.4 to

@@ -1,7 +1,9 @@
 // The views' keys and the calls the start-up connects behind them, on the
 // started program: keys typed in a scene view go through the program's own
 // message loop to the view's shortcuts (Backspace or Delete deletes the selection,
-// Alt+W takes every view's rectangle from its window again); the camera
+// the arrow keys move it, Ctrl+Tab goes to the next view, Alt+W takes every
+// view's rectangle from its window again); a click gives the time line the
+// keys that move the current time; the camera
 // view's drawing-mode and antialiasing commands become the preferences'
 // render settings; the views dialog and the transform editor are known
 // while they run and go with the frame's window; the media browser and
@@ -10,18 +12,29 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/dialogs/trfdlg.h"
+#include "app/edit/tlruler.h"
+#include "app/edit/tlwin.h"
+#include "app/edit/undorec.h"
+#include "app/edit/vwdrag.h"
+#include "app/edit/vwredraw.h"
+#include "app/edit/vwwindows.h"
+#include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/ports.h"
 #include "mac/toolpal.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
 #include "render/view.h"
 #include "scene/document.h"
+#include "scene/movsettings.h"
 #include "scene/prefs.h"
 #include "scene/rendersetup.h"
 #include "scene/undo.h"
@@ -35,6 +48,7 @@ constexpr UINT kCmdModeChoice4 = 32786;  // the camera view's drawing-mode choic
 constexpr UINT kCmdAntialias = 32787;    // its antialiasing switch
 constexpr UINT kCmdTransformEditor = 32802;
 constexpr UINT kCmdViewsDialog = 32803;
+constexpr UINT kCmdTimeLine = 32901;  // Animation > Time Line
 
 class ViewKeysTest : public cmdtest::CommandTest {
  protected:
@@ -54,6 +68,17 @@ class ViewKeysTest : public cmdtest::CommandTest {
   HWND ViewWindow() {
     CSceneView* view = AppMainFrame ? AppMainFrame->GetViewPane1() : nullptr;
     return view ? view->GetSafeHwnd() : nullptr;
+  }
+  // A new box at the top level, placed and selected alone; null when none
+  // could be made.
+  static SceneObject* NewSelectedBox() {
+    SceneObject* box = EngNewObject(kObjCube);
+    if (!box) return nullptr;
+    EngAppendTopLevel(box);
+    EngUpdateWorldMatrices(box);
+    EngClearSelection();
+    EngSelectObject(box);
+    return box;
   }
   static bool InScene(const SceneObject* object) {
     for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
@@ -103,6 +128,221 @@ TEST_F(ViewKeysTest, OtherKeysLeaveTheSelectionAlone) {
   PumpThroughProgram();
   EXPECT_TRUE(InScene(box));
   EXPECT_EQ(EngGetSelected(1), box);
+}
+
+// The arrow keys typed into a scene view move the selected object in that
+// view's picture plane, as the Move tool does: a pixel's worth of the view
+// per press (ten with Shift), Up up and Left left, each press one Move to
+// undo.  The view typed into is the one measured, even when another view
+// was the current one.
+TEST_F(ViewKeysTest, TheArrowKeysMoveTheSelectedObjectInTheViewTypedInto) {
+  SceneObject* box = NewSelectedBox();
+  ASSERT_NE(box, nullptr);
+  UndoReset();
+  CSceneView* first = AppMainFrame->GetViewPane(1);
+  CSceneView* typed = AppMainFrame->GetViewPane(2);
+  ASSERT_TRUE(first && typed && first->GetMacPort() && typed->GetMacPort());
+  View3D* firstView = VwFromWindow(first->GetMacPort());
+  View3D* typedView = VwFromWindow(typed->GetMacPort());
+  ASSERT_TRUE(firstView && typedView && firstView != typedView);
+  // The step of each view: the Move tool's one pixel in it.
+  auto stepIn = [box](View3D* view, Vec3* h, Vec3* v) {
+    VwBringToFront(view);
+    VwMakeViewCurrent(view);
+    VwMoveAxes(h, v, box, kManipMovePlane, 0);
+  };
+  Vec3 firstH{}, firstV{}, h{}, v{};
+  stepIn(firstView, &firstH, &firstV);
+  stepIn(typedView, &h, &v);
+  ASSERT_GT(std::fabs(h.x - firstH.x) + std::fabs(h.y - firstH.y) + std::fabs(h.z - firstH.z), 1e-6f)
+      << "two views of different planes";
+  VwBringToFront(firstView);
+  ::SetFocus(typed->GetSafeHwnd());
+  Pump();
+  const struct {
+    const char* name;
+    UINT key;
+    bool shift;
+    float dx, dy;  // in steps
+  } cases[] = {{"Right", VK_RIGHT, false, 1, 0},  {"Left", VK_LEFT, false, -1, 0}, {"Up", VK_UP, false, 0, 1},
+               {"Down", VK_DOWN, false, 0, -1},   {"Shift+Right", VK_RIGHT, true, 10, 0},
+               {"Shift+Up", VK_UP, true, 0, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec3 before = box->transform.position;
+    UndoReset();  // (the undo list keeps a few steps only)
+    if (c.shift) HeadlessKeyDown(VK_SHIFT);
+    HeadlessKeyPress(c.key);
+    if (c.shift) HeadlessKeyUp(VK_SHIFT);
+    PumpThroughProgram();
+    const Vec3 p = box->transform.position;
+    EXPECT_NEAR(p.x - before.x, c.dx * h.x + c.dy * v.x, 1e-4f);
+    EXPECT_NEAR(p.y - before.y, c.dx * h.y + c.dy * v.y, 1e-4f);
+    EXPECT_NEAR(p.z - before.z, c.dx * h.z + c.dy * v.z, 1e-4f);
+    EXPECT_EQ(UndoCount(), 1) << "each press is one step to undo";
+    EXPECT_EQ(UndoLastKind(), kUndoMove) << "named as the Move tool's";
+    EXPECT_EQ(EngGetSelected(1), box);
+    UndoUndo();
+    EXPECT_EQ(box->transform.position.x, before.x);
+    EXPECT_EQ(box->transform.position.y, before.y);
+    EXPECT_EQ(box->transform.position.z, before.z);
+    UndoRedo();
+  }
+}
+
+// A held arrow key's repeats are one Move: one undo puts back the place from
+// before the first press, and the redo the place after the last.
+TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
+  SceneObject* box = NewSelectedBox();
+  ASSERT_NE(box, nullptr);
+  UndoReset();
+  HWND view = ViewWindow();
+  ASSERT_NE(view, nullptr);
+  ::SetFocus(view);
+  Pump();
+  const Vec3 start = box->transform.position;
+  HeadlessKeyPress(VK_RIGHT);  // a Move of its own before the run
+  PumpThroughProgram();
+  const Vec3 runStart = box->transform.position;
+  ASSERT_EQ(UndoCount(), 1);
+  for (int i = 0; i < 5; ++i) HeadlessKeyDown(VK_LEFT);  // the first press and four repeats
+  HeadlessKeyUp(VK_LEFT);
+  PumpThroughProgram();
+  const Vec3 end = box->transform.position;
+  ASSERT_GT(std::fabs(end.x - runStart.x) + std::fabs(end.y - runStart.y) + std::fabs(end.z - runStart.z), 0.0f);
+  EXPECT_EQ(UndoCount(), 2) << "the run is one step";
+  UndoUndo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, runStart.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, runStart.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, runStart.z);
+  UndoRedo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+  UndoUndo();
+  UndoUndo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, start.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, start.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, start.z);
+}
+
+// Once the selection is gone the arrow keys move nothing, not the object
+// they moved last, and record nothing.
+TEST_F(ViewKeysTest, TheArrowKeysMoveNothingOnceTheSelectionIsGone) {
+  SceneObject* box = NewSelectedBox();
+  ASSERT_NE(box, nullptr);
+  HWND view = ViewWindow();
+  ASSERT_NE(view, nullptr);
+  ::SetFocus(view);
+  Pump();
+  const Vec3 start = box->transform.position;
+  HeadlessKeyPress(VK_RIGHT);
+  PumpThroughProgram();
+  ASSERT_NE(box->transform.position.x + box->transform.position.y + box->transform.position.z,
+            start.x + start.y + start.z);
+  EngClearSelection();
+  UndoReset();
+  DocClearModified();
+  const Vec3 before = box->transform.position;
+  for (UINT key : {UINT(VK_LEFT), UINT(VK_RIGHT), UINT(VK_UP), UINT(VK_DOWN)}) HeadlessKeyPress(key);
+  PumpThroughProgram();
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_FALSE(DocIsModified(DocGetCurrent()));
+  EXPECT_EQ(box->transform.position.x, before.x);
+  EXPECT_EQ(box->transform.position.y, before.y);
+  EXPECT_EQ(box->transform.position.z, before.z);
+  EXPECT_EQ(EngGetSelected(1), nullptr);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go between the views as F6 and Shift+F6 do.
+TEST_F(ViewKeysTest, CtrlTabGoesToTheNextViewAsF6Does) {
+  auto typeInView = [this](UINT key, bool ctrl, bool shift) {
+    CView* active = AppMainFrame->GetActiveView();
+    if (active) ::SetFocus(active->GetSafeHwnd());
+    Pump();
+    if (ctrl) HeadlessKeyDown(VK_CONTROL);
+    if (shift) HeadlessKeyDown(VK_SHIFT);
+    HeadlessKeyPress(key);
+    if (shift) HeadlessKeyUp(VK_SHIFT);
+    if (ctrl) HeadlessKeyUp(VK_CONTROL);
+    PumpThroughProgram();
+    return AppMainFrame->GetActiveView();
+  };
+  CSceneView* start = AppMainFrame->GetViewPane(1);
+  ASSERT_NE(start, nullptr);
+  AppMainFrame->SetActiveView(start);
+  Pump();
+  CView* byF6 = typeInView(VK_F6, false, false);
+  ASSERT_NE(byF6, start) << "F6 goes to the next view";
+  AppMainFrame->SetActiveView(start);
+  Pump();
+  EXPECT_EQ(typeInView(VK_TAB, true, false), byF6);
+  EXPECT_EQ(::GetFocus(), byF6->GetSafeHwnd()) << "the next view takes the keys";
+  EXPECT_EQ(typeInView(VK_TAB, true, true), start);
+  CView* byShiftF6 = typeInView(VK_F6, false, true);
+  AppMainFrame->SetActiveView(start);
+  Pump();
+  EXPECT_EQ(typeInView(VK_TAB, true, true), byShiftF6);
+}
+
+// A click in the time line gives it the keys, and its ruler shows it: Right
+// and Left step the current time a frame on and back, End and Home go to the
+// end and the start of the scene's range, each as a click in the ruler sets
+// the time (the scene changed).  The focus going elsewhere takes the mark
+// away.
+TEST_F(ViewKeysTest, AClickGivesTheTimeLineTheKeysThatMoveTheCurrentTime) {
+  Command(kCmdTimeLine);
+  HWND line = TlGetDialogWindow();
+  ASSERT_TRUE(::IsWindow(line) && ::IsWindowVisible(line));
+  MovSetStartTime(0.5f);
+  MovSetEndTime(1.5f);
+  const int16_t fps = EngGetFrameRate();
+  ASSERT_GT(fps, 0);
+  EXPECT_EQ(TlGetFocusMark(), 0);
+  // A click in the header corner above the names, which does nothing else.
+  POINT corner{8, 72};
+  ::ClientToScreen(line, &corner);
+  HeadlessClick(corner.x, corner.y);
+  PumpThroughProgram();
+  ASSERT_EQ(::GetFocus(), line);
+  EXPECT_EQ(TlGetFocusMark(), 1);
+  DocClearModified();
+  const float start = EngGetCurrentTime();
+  const struct {
+    const char* name;
+    UINT key;
+    float expected;
+  } cases[] = {{"Right", VK_RIGHT, start + 1.0f / fps},
+               {"Right again", VK_RIGHT, start + 1.0f / fps + 1.0f / fps},
+               {"Left", VK_LEFT, start + 1.0f / fps + 1.0f / fps - 1.0f / fps},
+               {"End", VK_END, 1.5f},
+               {"Home", VK_HOME, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessKeyPress(c.key);
+    PumpThroughProgram();
+    EXPECT_FLOAT_EQ(EngGetCurrentTime(), c.expected);
+    EXPECT_FLOAT_EQ(TlGetCursorTime(), c.expected) << "the time cursor shows it";
+    EXPECT_EQ(::GetFocus(), line) << "the keys stay with the time line";
+  }
+  EXPECT_TRUE(DocIsModified(DocGetCurrent()));
+  ::SetFocus(ViewWindow());
+  Pump();
+  EXPECT_EQ(TlGetFocusMark(), 0);
+  // In a view the same keys are the view's again: the time stays.
+  HeadlessKeyPress(VK_END);
+  PumpThroughProgram();
+  EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.5f);
+  // Closed while it has the keys, the time line gives them up with its mark.
+  // (At the place of the first click a moment ago, this one may come as the
+  // second of a double click; that gives the keys as well.)
+  HeadlessClick(corner.x, corner.y);
+  PumpThroughProgram();
+  ASSERT_EQ(::GetFocus(), line);
+  TlHideWindow();
+  Pump();
+  EXPECT_NE(::GetFocus(), line);
+  EXPECT_EQ(TlGetFocusMark(), 0);
 }
 
 TEST_F(ViewKeysTest, AltWTakesEveryViewsRectangleFromItsWindowAgain) {

@@ -36,6 +36,13 @@ struct OwnKey {
 };
 const OwnKey kWindowKeys[] = {{213, "Del", 32944}, {213, "Ctrl+D", 32945}};
 
+// Second keys of a command whose item shows its first one: the scene
+// frame's Ctrl+Tab and Ctrl+Shift+Tab go between the views as the F6 and
+// Shift+F6 that View > Next View shows.  A key here must still be bound to
+// its command, and its command's item must show another key.
+using SecondKey = OwnKey;
+const SecondKey kSecondKeys[] = {{129, "Ctrl+Tab", 57680}, {129, "Shift+Ctrl+Tab", 57681}};
+
 // Items of one popup that are never shown together: the menu's owner
 // takes one of the two out before the menu opens, so they may share a
 // letter.
@@ -135,6 +142,7 @@ std::string KeyName(const ACCEL& a) {
   if (a.fVirt & FALT) out += "Alt+";
   if (a.key >= VK_F1 && a.key <= VK_F1 + 11) return out + "F" + std::to_string(a.key - VK_F1 + 1);
   if (a.key == VK_DELETE) return out + "Del";
+  if (a.key == VK_TAB) return out + "Tab";
   return out + char(a.key);
 }
 
@@ -174,7 +182,11 @@ std::string KeyFaults(uint16_t menuId, const std::vector<Item>& commands, const 
     bool named = false;
     if (shown != shownFor.end())
       for (const std::string& s : shown->second) named |= s == name;
-    if (!named) out << "  " << name << " runs " << a.cmd << ", whose item does not show it\n";
+    bool second = false;
+    for (const SecondKey& k : kSecondKeys) second |= k.menu == menuId && name == k.shown && k.command == a.cmd;
+    if (second && shown == shownFor.end())
+      out << "  " << name << " is a second key of " << a.cmd << ", whose item shows no first\n";
+    if (!named && !second) out << "  " << name << " runs " << a.cmd << ", whose item does not show it\n";
   }
   return out.str();
 }
@@ -194,6 +206,7 @@ TEST(MenuKeys, ShownKeysAreReadAsTheTableWritesThem) {
   EXPECT_FALSE(ReadShownKey("F13", &mods, &key));
   EXPECT_EQ(KeyName(ACCEL{FVIRTKEY | FSHIFT | FCONTROL, 'S', 1}), "Shift+Ctrl+S");
   EXPECT_EQ(KeyName(ACCEL{FVIRTKEY | FSHIFT, VK_F1, 1}), "Shift+F1");
+  EXPECT_EQ(KeyName(ACCEL{FVIRTKEY | FSHIFT | FCONTROL, VK_TAB, 1}), "Shift+Ctrl+Tab");
 }
 
 TEST(MenuKeys, EachMenuHasItsAccessKeysAndShowsTheKeysItsTableBinds) {
