@@ -378,15 +378,13 @@ struct RayD {
 };
 
 RayD WidenRay(const Ray* ray) {
-  RayD r = {{ray->origin.x, ray->origin.y, ray->origin.z},
-            {ray->direction.x, ray->direction.y, ray->direction.z},
-            {},
-            {}};
-  for (int i = 0; i < 3; ++i) {
-    r.sign[i] = r.d[i] > 0.0 ? 1.0 : -1.0;
-    r.size[i] = std::fabs(r.d[i]);
-  }
-  return r;
+  // The signs and sizes are taken from the ray itself, not read back from
+  // the fields just written.
+  const double dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
+  return RayD{{ray->origin.x, ray->origin.y, ray->origin.z},
+              {dx, dy, dz},
+              {dx > 0.0 ? 1.0 : -1.0, dy > 0.0 ? 1.0 : -1.0, dz > 0.0 ? 1.0 : -1.0},
+              {std::fabs(dx), std::fabs(dy), std::fabs(dz)}};
 }
 
 // A quotient q = n / a (a > 0, as IEEE division gives it) compared with a
@@ -412,7 +410,10 @@ inline bool PlaneCrossing(const RayD& r, const MeshFace* face, PlaneRatio* out) 
   const double denom = (double)n.x * r.d[0] + (double)n.y * r.d[1] + (double)n.z * r.d[2];
   if (denom == 0.0) return false;
   const double num = face->planeDistance - ((double)n.x * r.o[0] + (double)n.y * r.o[1] + (double)n.z * r.o[2]);
-  *out = denom < 0.0 ? PlaneRatio{-num, -denom} : PlaneRatio{num, denom};
+  // Both signs turned where the denominator is negative, without a branch
+  // (the side a face turns to the ray follows no pattern): a product with
+  // -1 or 1 is exact.
+  *out = PlaneRatio{num * std::copysign(1.0, denom), std::fabs(denom)};
   return true;
 }
 
@@ -576,7 +577,7 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     if (small) {
       // Out of range here: dropped undivided, before its mark is looked at
       // (a later leaf works it out again, with the same result).
-      if (!PlaneCrossing(tv->r, f, &q) || q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
+      if (!PlaneCrossing(tv->r, f, &q) || ((q.n < loCheck * q.a) | (q.n > hiCheck * q.a))) continue;
     }
     FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     if (mark.stamp == tv->stamp && mark.face == face) {
