@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/object.h"
 #include "mac/memory.h"
@@ -307,6 +310,53 @@ bool PointInPolygon(const Vec2* pts, int count, float px, float py) {
   return (crossings & 1) != 0;
 }
 
+#if defined(__SSE2__)
+// The crossings of up to four edges (a to b) of the lanes in `lanes` with
+// the point's line, as PointInPolygon counts them: the same single-precision
+// steps in the same order in every lane.  A lane whose edge does not cross
+// the line may divide by zero; its answer is dropped.  The parity.
+inline int CrossingParity(__m128 ax, __m128 ay, __m128 bx, __m128 by, __m128 px, __m128 py, int lanes) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 change = _mm_xor_ps(_mm_cmpge_ps(ay, py), _mm_cmpge_ps(by, py));
+  const __m128 axr = _mm_sub_ps(ax, px), bxr = _mm_sub_ps(bx, px);
+  const __m128 right = _mm_and_ps(_mm_cmpgt_ps(axr, zero), _mm_cmpgt_ps(bxr, zero));
+  const __m128 ix = _mm_add_ps(axr, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(py, ay), _mm_sub_ps(bx, ax)), _mm_sub_ps(by, ay)));
+  const __m128 cross = _mm_and_ps(change, _mm_or_ps(right, _mm_cmpgt_ps(ix, zero)));
+  return (0x6996 >> (_mm_movemask_ps(cross) & lanes)) & 1;  // the parity of four bits
+}
+#endif
+
+// PointInPolygon for an outline of three to five points: with SSE2 its
+// first four edges at once, the fifth edge of a pentagon in a lane of its
+// own; else (or when `plain`) edge by edge.
+inline bool InsideSmallOutline(const float* x, const float* y, int count, float px, float py, bool plain) {
+#if defined(__SSE2__)
+  if (!plain) {
+    const float x3 = count > 3 ? x[3] : x[0], y3 = count > 3 ? y[3] : y[0];
+    const float x4 = count > 4 ? x[4] : x[0], y4 = count > 4 ? y[4] : y[0];
+    const __m128 pxv = _mm_set1_ps(px), pyv = _mm_set1_ps(py);
+    int parity = CrossingParity(_mm_setr_ps(x[0], x[1], x[2], x3), _mm_setr_ps(y[0], y[1], y[2], y3),
+                                _mm_setr_ps(x[1], x[2], x3, x4), _mm_setr_ps(y[1], y[2], y3, y4), pxv, pyv,
+                                count > 3 ? 0xF : 0x7);
+    if (count > 4)
+      parity ^= CrossingParity(_mm_set1_ps(x4), _mm_set1_ps(y4), _mm_set1_ps(x[0]), _mm_set1_ps(y[0]), pxv, pyv, 0x1);
+    return parity != 0;
+  }
+#endif
+  Vec2 pts[5];
+  for (int i = 0; i < count; ++i) pts[i] = {x[i], y[i]};
+  return PointInPolygon(pts, count, px, py);
+}
+
+}  // namespace
+
+bool RndPointInSmallOutline(const float* xs, const float* ys, int count, float px, float py, bool plain) {
+  if (count < 3 || count > 5) return false;
+  return InsideSmallOutline(xs, ys, count, px, py, plain);
+}
+
+namespace {
+
 Vec2 Project(const Vec3& p, int drop) {
   if (drop == 0) return {p.y, p.z};
   if (drop == 1) return {p.x, p.z};
@@ -328,15 +378,13 @@ struct RayD {
 };
 
 RayD WidenRay(const Ray* ray) {
-  RayD r = {{ray->origin.x, ray->origin.y, ray->origin.z},
-            {ray->direction.x, ray->direction.y, ray->direction.z},
-            {},
-            {}};
-  for (int i = 0; i < 3; ++i) {
-    r.sign[i] = r.d[i] > 0.0 ? 1.0 : -1.0;
-    r.size[i] = std::fabs(r.d[i]);
-  }
-  return r;
+  // The signs and sizes are taken from the ray itself, not read back from
+  // the fields just written.
+  const double dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
+  return RayD{{ray->origin.x, ray->origin.y, ray->origin.z},
+              {dx, dy, dz},
+              {dx > 0.0 ? 1.0 : -1.0, dy > 0.0 ? 1.0 : -1.0, dz > 0.0 ? 1.0 : -1.0},
+              {std::fabs(dx), std::fabs(dy), std::fabs(dz)}};
 }
 
 // A quotient q = n / a (a > 0, as IEEE division gives it) compared with a
@@ -362,7 +410,10 @@ inline bool PlaneCrossing(const RayD& r, const MeshFace* face, PlaneRatio* out) 
   const double denom = (double)n.x * r.d[0] + (double)n.y * r.d[1] + (double)n.z * r.d[2];
   if (denom == 0.0) return false;
   const double num = face->planeDistance - ((double)n.x * r.o[0] + (double)n.y * r.o[1] + (double)n.z * r.o[2]);
-  *out = denom < 0.0 ? PlaneRatio{-num, -denom} : PlaneRatio{num, denom};
+  // Both signs turned where the denominator is negative, without a branch
+  // (the side a face turns to the ray follows no pattern): a product with
+  // -1 or 1 is exact.
+  *out = PlaneRatio{num * std::copysign(1.0, denom), std::fabs(denom)};
   return true;
 }
 
@@ -410,6 +461,9 @@ CornerTable* TakeCorners(const Mesh* mesh) {
   return table;
 }
 
+// Set by RndSetPlainOutlineTest: the outlines are tested edge by edge.
+thread_local bool tPlainOutline = false;
+
 // Whether the plane point at t lies inside a face of three to five
 // vertices; `verts` is the face's vertex list when known.
 inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* face, double t,
@@ -427,12 +481,14 @@ inline bool InsideSmallFace(const RayD& r, const Mesh* mesh, const MeshFace* fac
     EngFaceVerticesInto(mesh, face, walked);
     verts = walked;
   }
-  Vec2 poly[5];
+  float xs[5], ys[5];
   for (uint16_t i = 0; i < count; ++i) {
     if (verts[i] >= mesh->vertexCount) return false;
-    poly[i] = Project(mesh->positions[verts[i]], drop);
+    const Vec2 q = Project(mesh->positions[verts[i]], drop);
+    xs[i] = q.x;
+    ys[i] = q.y;
   }
-  return PointInPolygon(poly, count, pp.x, pp.y);
+  return InsideSmallOutline(xs, ys, count, pp.x, pp.y, tPlainOutline);
 }
 
 // What a cast already knows of a face it met in an earlier leaf: a face
@@ -521,7 +577,7 @@ void TestLeaf(Traversal* tv, const uint8_t* p, double tmin, double tmax) {
     if (small) {
       // Out of range here: dropped undivided, before its mark is looked at
       // (a later leaf works it out again, with the same result).
-      if (!PlaneCrossing(tv->r, f, &q) || q.n < loCheck * q.a || q.n > hiCheck * q.a) continue;
+      if (!PlaneCrossing(tv->r, f, &q) || ((q.n < loCheck * q.a) | (q.n > hiCheck * q.a))) continue;
     }
     FaceMark& mark = tv->marks[face & (kMarkSlots - 1)];
     if (mark.stamp == tv->stamp && mark.face == face) {
@@ -1004,6 +1060,8 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
   const bool small = mesh->faces[tv.nearestFace].edgeCount <= 5;
   FaceHit(ray, out, mesh, tv.nearestFace, 1e30, KnownCorners(tv, tv.nearestFace), small ? &tv.nearestT : nullptr);
 }
+
+void RndSetPlainOutlineTest(bool plain) { tPlainOutline = plain; }
 
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth) {
   *nodes = *faceEntries = 0;

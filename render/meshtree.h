@@ -100,6 +100,15 @@ void RndRayMeshTraverse(const Ray* ray, HitRecord** out, MeshTree* tree, const M
 // the benchmark).
 void RndMeshTreeStats(MeshTree* tree, int32_t* nodes, int32_t* faceEntries, int32_t* depth);
 
+// The crossing rule of the mesh faces' outlines for three to five points
+// (coordinate arrays of `count` entries): four edges at a time where the
+// processor has SSE2, edge by edge when `plain` (or without SSE2); both give
+// the same answers.  False for other counts.
+bool RndPointInSmallOutline(const float* xs, const float* ys, int count, float px, float py, bool plain);
+// Makes the mesh tree's casts on this thread test outlines edge by edge
+// (for tests comparing both ways).
+void RndSetPlainOutlineTest(bool plain);
+
 MeshTree* RndAllocMeshTree();
 MeshTree* RndNewMeshTree(void* root, MeshTree** owner);
 void RndMeshTreePush(MeshTree* tree);

@@ -9,6 +9,7 @@
 // changes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -219,33 +220,92 @@ void ExpectHash(const Scene& s, std::vector<Ray> (*raysFor)(const Mesh*)) {
   EXPECT_EQ(r.hash, s.want) << s.name;
 }
 
-TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
-  const Scene scenes[] = {
-      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x972c88b41c21d715ull},
-      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x31b8e5b555ee92e1ull},
-      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x68078c2d6ec2e0b5ull},
-      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xd20092663d8a6e39ull},
-      {"cylinder", [] { return EngBuildCylinderMesh(12); }, 0xcfa2d7fd06e54137ull},
-      {"cone", [] { return EngBuildConeMesh(9); }, 0xd1f92ffc27bc0781ull},
-      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xc4873d8acd1c47b5ull},
-      {"mixed faces", MixedFaces, 0x0598746ab5c61940ull},
-  };
-  for (const Scene& s : scenes) ExpectHash(s, RaysFor);
-}
+const Scene kHitScenes[] = {
+    {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0x972c88b41c21d715ull},
+    {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x31b8e5b555ee92e1ull},
+    {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x68078c2d6ec2e0b5ull},
+    {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xd20092663d8a6e39ull},
+    {"cylinder", [] { return EngBuildCylinderMesh(12); }, 0xcfa2d7fd06e54137ull},
+    {"cone", [] { return EngBuildConeMesh(9); }, 0xd1f92ffc27bc0781ull},
+    {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0xc4873d8acd1c47b5ull},
+    {"mixed faces", MixedFaces, 0x0598746ab5c61940ull},
+};
 
 // The walk's choice at a split whose distance equals an end of the stretch
 // being walked (which sides, over which stretches), pinned on rays meeting
 // many such splits: the hashes were taken from the walk that divided at
 // every split and every face plane it met.
+const Scene kSplitEndScenes[] = {
+    {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0xf2bd18e45ec2668bull},
+    {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x82f4206f2aee96a4ull},
+    {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x4599558acd758056ull},
+    {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xdbbefc3c741d4f64ull},
+    {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0x6b626e241292ddc8ull},
+};
+
+TEST(MeshTreeHits, EveryHitAndDistanceStaysTheSameBitForBit) {
+  for (const Scene& s : kHitScenes) ExpectHash(s, RaysFor);
+}
+
 TEST(MeshTreeHits, SplitsMetAtTheEndsOfTheStretchKeepTheirHits) {
-  const Scene scenes[] = {
-      {"torus", [] { return EngBuildFunctionGridMesh(TorusAt, 101, 26, nullptr, 0, nullptr); }, 0xf2bd18e45ec2668bull},
-      {"flat grid", [] { return EngBuildFunctionGridMesh(FlatGridAt, 11, 11, nullptr, 0, nullptr); }, 0x82f4206f2aee96a4ull},
-      {"wave", [] { return EngBuildFunctionGridMesh(WaveAt, 17, 17, nullptr, 0, nullptr); }, 0x4599558acd758056ull},
-      {"sphere", [] { return EngBuildSphereMesh(12, 16); }, 0xdbbefc3c741d4f64ull},
-      {"box", [] { return EngBuildBoxMesh(-1, 2, -0.5f, 0.5f, 0, 3); }, 0x6b626e241292ddc8ull},
+  for (const Scene& s : kSplitEndScenes) ExpectHash(s, SplitCornerRays);
+}
+
+// The same hashes with the faces' outlines tested edge by edge (the path of
+// processors without SSE2) instead of four edges at a time.
+TEST(MeshTreeHits, OutlinesTestedEdgeByEdgeGiveTheSameHits) {
+  RndSetPlainOutlineTest(true);
+  for (const Scene& s : kHitScenes) ExpectHash(s, RaysFor);
+  for (const Scene& s : kSplitEndScenes) ExpectHash(s, SplitCornerRays);
+  RndSetPlainOutlineTest(false);
+}
+
+// The outline test four edges at a time against edge by edge, on outlines
+// of three to five points (convex, concave, crossing itself, with level
+// edges, collinear) and points on their vertices, on their edges, on the
+// levels of their vertices and on a lattice around them.
+TEST(MeshTreeHits, OutlineTestFourEdgesAtOnceAgreesWithEdgeByEdge) {
+  struct Outline {
+    int count;
+    float x[5], y[5];
   };
-  for (const Scene& s : scenes) ExpectHash(s, SplitCornerRays);
+  const Outline outlines[] = {
+      {3, {0, 1, 0}, {0, 0, 1}},
+      {3, {0, 2, 1}, {0, 0, 0}},  // collinear
+      {4, {-1, 1, 1, -1}, {-1, -1, 1, 1}},
+      {4, {0, 2, 0.5f, 0}, {0, 1, 0.5f, 2}},        // concave
+      {4, {0, 1, 0, 1}, {0, 1, 1, 0}},              // crossing itself
+      {4, {0.1f, 0.7f, 0.9f, 0.3f}, {0.2f, 0.2f, 0.6f, 0.9f}},
+      {5, {-1, 0, 1, 0.6f, -0.6f}, {-1, -1.5f, -1, 0, 0}},
+      {5, {0, 3, 3, 1.5f, 0}, {0, 0, 2, 0.5f, 2}},  // concave
+  };
+  int inside = 0, tested = 0;
+  for (const Outline& o : outlines) {
+    std::vector<Vec2> points;
+    float x0 = o.x[0], x1 = o.x[0], y0 = o.y[0], y1 = o.y[0];
+    for (int i = 0; i < o.count; ++i) {
+      const int j = (i + 1) % o.count;
+      points.push_back({o.x[i], o.y[i]});
+      points.push_back({(o.x[i] + o.x[j]) * 0.5f, (o.y[i] + o.y[j]) * 0.5f});
+      points.push_back({o.x[i] + (o.x[j] - o.x[i]) * 0.3f, o.y[i] + (o.y[j] - o.y[i]) * 0.3f});
+      x0 = std::min(x0, o.x[i]), x1 = std::max(x1, o.x[i]), y0 = std::min(y0, o.y[i]), y1 = std::max(y1, o.y[i]);
+    }
+    for (int i = 0; i <= 24; ++i)
+      for (int j = 0; j <= 24; ++j) {
+        const float px = x0 - 0.5f + (x1 - x0 + 1.0f) * (float)i / 24.0f;
+        points.push_back({px, y0 - 0.5f + (y1 - y0 + 1.0f) * (float)j / 24.0f});
+        points.push_back({px, o.y[j % o.count]});
+      }
+    for (const Vec2& p : points) {
+      const bool plain = RndPointInSmallOutline(o.x, o.y, o.count, p.x, p.y, true);
+      EXPECT_EQ(RndPointInSmallOutline(o.x, o.y, o.count, p.x, p.y, false), plain)
+          << o.count << " points, at " << p.x << "," << p.y;
+      inside += plain;
+      ++tested;
+    }
+  }
+  EXPECT_GT(inside, tested / 8);
+  EXPECT_LT(inside, tested);
 }
 
 // Casts `keep`'s rays of RaysFor(mesh) through the tree and through every
