@@ -1,0 +1,100 @@
+// Render > Export Picture on the started program when the disk takes no more
+// bytes (a file size limit stands in for a full disk): the user is told
+// that the file could not be written, and no cut-off picture is left under
+// the chosen name; with room again the same export writes the whole
+// picture.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "filters/fltapi.h"
+#include "platform/user/headless.h"
+#include "scene/bridge.h"
+#include "suite/runtime/rtstring.h"
+#include "tests/app/shell/app/appfixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+constexpr UINT kCmdExportPicture = 32774;
+
+std::string gChosen;  // what the export dialog answers
+
+// The process may write no file past `bytes` while this lives; a write past
+// it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit previous_{};
+  void (*previousSignal_)(int) = nullptr;
+  bool set_ = false;
+};
+
+long long FileSize(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
+}
+
+class ExportFullDiskTest : public apptest::AppTest {};
+
+TEST_F(ExportFullDiskTest, AnExportTheDiskCannotHoldSaysSoAndLeavesNoFile) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  testsupport::ScratchDir dir;
+  gChosen = dir.file("view.bmp");
+  const BrgFilterHooks saved = gBrgFilterHooks;
+  ASSERT_NE(gBrgFilterHooks.doExport, nullptr);  // the program's own filters
+  gBrgFilterHooks.fileDialog = [](const BrgDialogRecord*, char* path, size_t size) -> int32_t {
+    std::snprintf(path, size, "%s", gChosen.c_str());
+    return 1;
+  };
+  auto exportPicture = [&] {
+    HeadlessClearMessageBoxes();
+    ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdExportPicture, 0), 0);
+    Pump();
+  };
+
+  {
+    // Room for the settings files the program may write, not for the
+    // view's picture.
+    FileSizeLimit full(16384);
+    ASSERT_TRUE(full.set());
+    exportPicture();
+  }
+  char expected[256] = "";
+  ASSERT_GT(RtLoadResourceText(FLT_ERR_WRITE, expected, sizeof expected), 0);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, expected);
+  EXPECT_EQ(FileSize(gChosen), -1) << "a cut-off picture is left in " << gChosen;
+
+  exportPicture();
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  const std::string bytes = testsupport::ReadFileBytes(gChosen);
+  ASSERT_GT(bytes.size(), 16384u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  EXPECT_EQ((long long)bytes.size(), (long long)(uint8_t)bytes[2] | (long long)(uint8_t)bytes[3] << 8 |
+                                         (long long)(uint8_t)bytes[4] << 16 | (long long)(uint8_t)bytes[5] << 24);
+
+  gBrgFilterHooks = saved;
+  Stop(app);
+}
+
+}  // namespace
