@@ -1,8 +1,9 @@
-// Render > Export Picture on the started program when the disk takes no more
-// bytes (a file size limit stands in for a full disk): the user is told
-// that the file could not be written, and no cut-off picture is left under
-// the chosen name; with room again the same export writes the whole
-// picture.
+// Pictures and movies out of the started program when the disk takes no
+// more bytes (a file size limit stands in for a full disk).  Render > Export
+// Picture tells the user that the file could not be written and leaves no
+// cut-off picture under the chosen name; with room again the same export
+// writes the whole picture.  Render > Render Movie says that the file could
+// not be written, not that a scene was not saved.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,15 +13,19 @@
 #include <sys/stat.h>
 
 #include "filters/fltapi.h"
+#include "scene/document.h"
+#include "scene/moviefile.h"
 #include "platform/user/headless.h"
 #include "scene/bridge.h"
 #include "suite/runtime/rtstring.h"
 #include "tests/app/shell/app/appfixture.h"
+#include "tests/app/shell/commands/moviefix.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
 constexpr UINT kCmdExportPicture = 32774;
+constexpr UINT kCmdRenderMovie = 32792;
 
 std::string gChosen;  // what the export dialog answers
 
@@ -94,6 +99,35 @@ TEST_F(ExportFullDiskTest, AnExportTheDiskCannotHoldSaysSoAndLeavesNoFile) {
                                          (long long)(uint8_t)bytes[4] << 16 | (long long)(uint8_t)bytes[5] << 24);
 
   gBrgFilterHooks = saved;
+  Stop(app);
+}
+
+TEST_F(ExportFullDiskTest, AMovieTheDiskCannotHoldSaysTheFileWasNotWritten) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  NewTextByDialog("Fg");
+  testsupport::ScratchDir dir;
+  const MovieHooks saved = gMovieHooks;
+  cmdtest::MakeOneFrameMoviesAt(dir.file("movie.avi"));
+  HeadlessClearMessageBoxes();
+  {
+    FileSizeLimit full(16384);
+    ASSERT_TRUE(full.set());
+    ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdRenderMovie, 0), 0);
+    Pump();
+  }
+  gMovieHooks = saved;
+  EXPECT_EQ(MovErrorClass, kMovErrFrame);
+  // The render menu's report, then the writer's text: about the file, not
+  // about saving a scene, which the user did not ask for.
+  ASSERT_FALSE(HeadlessMessageBoxes().empty());
+  const std::string last = HeadlessMessageBoxes().back().text;
+  char expected[256] = "";
+  ASSERT_GT(RtLoadResourceText(61606, expected, sizeof expected), 0);
+  EXPECT_EQ(last, expected);
+  EXPECT_EQ(last.find("scene"), std::string::npos) << last;
+  DocClearModified();
   Stop(app);
 }
 
