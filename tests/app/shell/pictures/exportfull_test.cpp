@@ -3,7 +3,8 @@
 // Picture tells the user that the file could not be written and leaves no
 // cut-off picture under the chosen name; with room again the same export
 // writes the whole picture.  Render > Render Movie says that the file could
-// not be written, not that a scene was not saved.
+// not be written, not that a scene was not saved; a movie as pictures says
+// so for a later frame, which the filter writes into a file of its own, too.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +16,8 @@
 #include "filters/fltapi.h"
 #include "scene/document.h"
 #include "scene/moviefile.h"
+#include "scene/moviehooks.h"
+#include "platform/kernel/globalmem.h"
 #include "platform/user/headless.h"
 #include "scene/bridge.h"
 #include "suite/runtime/rtstring.h"
@@ -128,6 +131,43 @@ TEST_F(ExportFullDiskTest, AMovieTheDiskCannotHoldSaysTheFileWasNotWritten) {
   EXPECT_EQ(last, expected);
   EXPECT_EQ(last.find("scene"), std::string::npos) << last;
   DocClearModified();
+  Stop(app);
+}
+
+// The calls a movie render in a picture format makes: frame 1 written,
+// then the disk full for frame 2.
+TEST_F(ExportFullDiskTest, ALaterFrameTheDiskCannotHoldSaysWhy) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  testsupport::ScratchDir dir;
+  const uint32_t w = 128, h = 64, rowBytes = w * 3;  // 24 KB of rows
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + rowBytes * h);
+  ASSERT_NE(dib, nullptr);
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  header->biSize = 40;
+  header->biWidth = (LONG)w;
+  header->biHeight = (LONG)h;
+  header->biPlanes = 1;
+  header->biBitCount = 24;
+  header->biSizeImage = rowBytes * h;
+  GlobalUnlock(dib);
+  ASSERT_NE(gMovieHooks.exportFrame, nullptr);
+  HeadlessClearMessageBoxes();
+  EXPECT_EQ(gMovieHooks.exportFrame(dir.file("take.bmp").c_str(), dib, 2, 40.0), 1);
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  {
+    FileSizeLimit full(16384);
+    ASSERT_TRUE(full.set());
+    EXPECT_EQ(gMovieHooks.exportNextFrame(dib, 2), 0);
+  }
+  gMovieHooks.endExport();
+  GlobalFree(dib);
+  char expected[256] = "";
+  ASSERT_GT(RtLoadResourceText(FLT_ERR_WRITE, expected, sizeof expected), 0);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, expected);
+  EXPECT_GT(FileSize(dir.file("take0001.bmp")), 16384);
   Stop(app);
 }
 
