@@ -217,7 +217,12 @@ int32_t Progress(FltRequest* r, int32_t value, const FltRequestState* state) {
 int32_t WriteFile_(const void* data, FltRequest* r, uint32_t count, int32_t progress, FltRequestState* state) {
   if (!r || (count && !data)) return 0;
   DWORD written = 0;
-  if (!WriteFile((HANDLE)r->source, data, count, &written, nullptr) || written != count) return 0;
+  if (!WriteFile((HANDLE)r->source, data, count, &written, nullptr) || written != count) {
+    // The disk refused the bytes (full, or over the file size allowed): the
+    // export ends and says why, unless the filter already named a cause.
+    if (!r->error) r->error = FLT_ERR_WRITE;
+    return 0;
+  }
   return Progress(r, progress, state);
 }
 
@@ -659,11 +664,18 @@ int32_t ExportMethod(FltRequest* r) {
   }
   // The plain form.  A target that cannot be opened stops the export here:
   // the filter's writes could only fail.
-  if (r->sourceKind != kSourceByName && !(r->flags & FLT_REQ_OPEN_FILE) && !OpenExportTarget(r)) return 0;
+  const bool opened = r->sourceKind != kSourceByName && !(r->flags & FLT_REQ_OPEN_FILE);
+  if (opened && !OpenExportTarget(r)) return 0;
   if (!EnsureState(r)) return Fail(r, FLT_ERR_MEMORY);
   FltFilterRecord* loaded = nullptr;
-  if (!FindAndLoad(r, r->formatId, &loaded)) return 0;
-  return CallFilter(loaded, FLT_OP_EXPORT, r);
+  int32_t result = FindAndLoad(r, r->formatId, &loaded) ? CallFilter(loaded, FLT_OP_EXPORT, r) : 0;
+  // A file this call made for a picture that was not written whole holds
+  // no picture: it goes, so that no cut-off file stands under the name.
+  if (!result && opened && r->sourceKind == kSourceByName) {
+    CloseExportTarget(r);
+    DeleteFileA(r->fileName);
+  }
+  return result;
 }
 
 int32_t ExportOptionsMethod(FltRequest* r) {

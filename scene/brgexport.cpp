@@ -173,7 +173,9 @@ int32_t ImportBridge::ExportDrawing() {
   }
   int16_t depth = OutputDepth();
   if (!BrgFileTakesDepth(path, depth)) {
-    TbErrorBox(kTxtBrgDepthRefused);
+    // A name whose extension no export filter writes is no question of the
+    // colour depth: the user is told to choose a type or an extension.
+    TbErrorBox(BrgFileFormat(path) ? kTxtBrgDepthRefused : kTxtBrgNoExportFormat);
     BrgSetLastResult(kBrgNotWritten);
     return 1;
   }

@@ -549,12 +549,17 @@ int32_t BrgFormatTakesDepth(int32_t format, int32_t depth) {
   }
 }
 
-int32_t BrgFileTakesDepth(const char* path, int32_t depth) {
+int32_t BrgFileFormat(const char* path) {
   if (!path || !gBrgFilterHooks.formatOfExtension) return 0;
   const char* dot = std::strrchr(path, '.');
   std::string extension = dot ? dot + 1 : "";
   for (char& c : extension) c = (char)std::toupper((unsigned char)c);
-  return BrgFormatTakesDepth(gBrgFilterHooks.formatOfExtension(extension.c_str()), depth);
+  return gBrgFilterHooks.formatOfExtension(extension.c_str());
+}
+
+int32_t BrgFileTakesDepth(const char* path, int32_t depth) {
+  if (!path || !gBrgFilterHooks.formatOfExtension) return 0;
+  return BrgFormatTakesDepth(BrgFileFormat(path), depth);
 }
 
 int32_t BrgStandardPalette(RGBQUAD* t, int32_t depth) {

@@ -25,6 +25,7 @@ enum : int32_t {
   kTxtBrgFramesTitle = 61662,    // title of the export dialog for a movie's frames
   kTxtBrgAppName = 61601,        // the application's name for the filter manager
   kTxtBrgDepthRefused = 61653,   // the export format cannot take the depth
+  kTxtBrgNoExportFormat = 61659, // no export format has the name's extension
   kTxtBrgNoMemory = 61654,       // no memory for a received picture
   kTxtBrgNoFilter = 10880,       // no filter manager: nothing can be imported or exported
 };
@@ -282,6 +283,8 @@ void NumberFirstFrame(char* path, size_t size);
 // description; by file extension for BrgFileTakesDepth.
 int32_t BrgFormatTakesDepth(int32_t format, int32_t depth);
 int32_t BrgFileTakesDepth(const char* path, int32_t depth);
+// The export format of the path's extension (upper case); 0: none.
+int32_t BrgFileFormat(const char* path);
 
 // The standard colour tables (blue, green, red; the fourth byte is left
 // alone): 1 bit black and white; 4 bits the 16-colour table; 8 bits the

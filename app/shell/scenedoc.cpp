@@ -179,6 +179,12 @@ void CSceneDoc::LoadNative(CArchive& ar) {
 
 // --- Opening and saving ------------------------------------------------------------
 
+BOOL CSceneDoc::OnNewDocument() {
+  if (!COleServerDoc::OnNewDocument()) return FALSE;
+  m_movieName.Empty();
+  return TRUE;
+}
+
 BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
   // The plain document open, without the base's modified marks: "modified"
   // belongs to the engine's current record, which a read does not touch.

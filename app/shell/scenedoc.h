@@ -128,6 +128,9 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   ~CSceneDoc() override;
 
   void Serialize(CArchive& ar) override;
+  // The one document object serves every scene: a new one starts without
+  // the movie the previous scene rendered.
+  BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
   BOOL OnSaveDocument(LPCSTR lpszPathName) override;
   void OnCloseDocument() override;

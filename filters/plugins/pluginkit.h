@@ -145,10 +145,14 @@ struct Output {
   explicit Output(FltRequest* request)
       : r(request), own(request, request->page > 1 ? FramePath(request->fileName, request->page).c_str() : nullptr) {
     ok = r->page <= 1 || own.Ok();
+    if (!ok && !r->error) r->error = FLT_ERR_OPEN;
   }
   bool Put(const void* data, uint32_t n, int32_t progress) {
     if (!ok) return false;
     ok = r->page > 1 ? own.Put(data, n) : Write(r, data, n, progress);
+    // A later frame's own file the disk refused says why, as frame 1's
+    // writer does.
+    if (!ok && r->page > 1 && !r->error) r->error = FLT_ERR_WRITE;
     return ok;
   }
   bool Close() {

@@ -10,6 +10,7 @@
 
 #include "app/shell/floatpal.h"
 #include "app/shell/framecmd.h"
+#include "app/shell/scenedoc.h"
 #include "cmdfixture.h"
 #include "mac/regions.h"
 #include "platform/mfc/dialog.h"
@@ -181,6 +182,26 @@ TEST_F(FrameCommandTest, AWriterClassAddsItsTextAfterTheRender) {
   const std::vector<std::string> texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), Text(FrameCmdMovieErrorMessage(MovErrorClass)));
+}
+
+// A new scene's movie is proposed under the name the frame shows for the
+// scene, as Save As and Export Picture propose it, not under another.
+std::string gProposedMovie;
+
+TEST_F(FrameCommandTest, RenderMovieProposesTheNewScenesOwnName) {
+  AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
+  gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char* out, size_t,
+                                      int32_t*) -> int32_t {
+    gProposedMovie = out;
+    return 0;  // cancelled
+  };
+  gProposedMovie = "?";
+  Command(32792);
+  CSceneDoc* doc = AppMainFrame->SceneDocument();
+  ASSERT_NE(doc, nullptr);
+  const std::string title = (LPCSTR)doc->GetTitle();
+  ASSERT_FALSE(title.empty());
+  EXPECT_EQ(gProposedMovie, title + ".avi");
 }
 
 TEST_F(FrameCommandTest, DialogCommandsRunWhatTheHooksMakeAndRedrawOnOk) {

@@ -151,6 +151,26 @@ TEST_F(PlayerTest, MissingKeysShow61655AndNoNamesShow61636) {
   }
 }
 
+// File > New after a scene whose movie was rendered: the new scene has no
+// movie of its own, so there is nothing to play (the one document object
+// of the frame must not keep the previous scene's movie).
+TEST_F(PlayerTest, ANewSceneDoesNotPlayThePreviousScenesMovie) {
+  Register();
+  doc_->SetPathName("/tmp/s.k3d", FALSE);
+  doc_->SetMovieName("/tmp/out/previous.avi");  // what a render leaves
+  DocClearModified();
+  Command(57600);  // File > New
+  CSceneDoc* fresh = AppMainFrame->SceneDocument();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->GetMovieName().IsEmpty()) << (LPCSTR)fresh->GetMovieName();
+  HeadlessClearMessageBoxes();
+  gStarted.clear();
+  Command(32987);
+  EXPECT_TRUE(gStarted.empty()) << (gStarted.empty() ? "" : gStarted[0].back());
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], Text(kMsgNothingToPlay));
+}
+
 TEST_F(PlayerTest, ACommandWithoutAPercentIsNotStarted) {
   SetDefault(".avi", "KinraTestMovie");
   SetDefault("KinraTestMovie\\shell\\open\\command", "movieplayer --play");
