@@ -92,6 +92,10 @@ struct Rect {
 bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr,
                   std::map<UINT, Rect>* buttons = nullptr);
 
+// The geometry file's "title P L T R B" line of the menu bar's title at
+// `position`: where it lies on the screen; false without one.
+bool ReadMenuTitle(const std::string& path, int position, Rect* out);
+
 // The geometry file's "timeline" line: the shown time line's window
 // rectangle, then its client area, on the screen; false without one.
 bool ReadTimeLine(const std::string& path, Rect* window, Rect* client);

@@ -125,6 +125,19 @@ bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* vie
   return haveFrame;
 }
 
+bool ReadMenuTitle(const std::string& path, int position, Rect* out) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    int at = -1;
+    if (s >> what >> at && what == "title" && at == position)
+      return bool(s >> out->left >> out->top >> out->right >> out->bottom);
+  }
+  return false;
+}
+
 bool ReadTimeLine(const std::string& path, Rect* window, Rect* client) {
   std::ifstream in(path);
   std::string line;

@@ -7,7 +7,9 @@
 // it.  Then commands run through the menus: View > Large View Top moves
 // the views, Animation > Time Line shows the time line, and Tools >
 // Extruded Object with a click in the first view makes an object there
-// (the Edit menu then offers its Undo).
+// (the Edit menu then offers its Undo); the Edit menu opened by a click on
+// its title and closed by one Escape leaves the menu bar, so Control+Z
+// undoes the object at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +72,7 @@ struct MenusRun : desktop::Road {
   bool viewsMoved = false;
   bool timeLineBefore = false, timeLineAfter = false;
   bool undoBefore = true, undoAfter = false;
+  bool undoneAfterEscape = false;  // Control+Z after one Escape from the clicked Edit menu
   std::string appTitle;
   std::string questionCaption;  // the box asking whether to save at the exit
 
@@ -171,6 +174,37 @@ struct MenusRun : desktop::Road {
     undoAfter = xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
                                         kStepWait);
     if (!undoAfter) return (void)Fail("an object made by Tools > Extruded Object and a click in the view");
+
+    // The Edit menu opened by a click on its title and closed by one Esc:
+    // the menu bar is left with it, so Control+Z undoes the object at once;
+    // Control+Y makes it again for the steps after.
+    Rect editTitle;
+    if (!desktop::ReadMenuTitle(geometry, 1, &editTitle)) return (void)Fail("the Edit title in the geometry file");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before the Edit menu");
+    std::set<unsigned long> before;
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+    x.MovePointer(editTitle.centreX(), editTitle.centreY());
+    desktop::Pause(100);
+    desktop::Click(x);
+    unsigned long editPopup = 0;
+    auto popupShown = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (!before.count(w.id) && w.width > 0 && w.height > 0) return (editPopup = w.id) != 0;
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(popupShown, kStepWait))
+      return (void)Fail("the Edit menu opened by a click on its title" + desktop::ProgramWindows(x, program));
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, editPopup); }, kStepWait))
+      return (void)Fail("the clicked Edit menu closed by one Escape");
+    x.KeyWith(desktop::keys::kControl, 'z');
+    undoneAfterEscape = xdrive::Driver::WaitFor(
+        [&] { return desktop::ReadState(geometry, &state) && !state.undoOffered && state.redoOffered; }, kStepWait);
+    if (!undoneAfterEscape) return (void)Fail("Control+Z right after one Escape closed the clicked Edit menu");
+    x.KeyWith(desktop::keys::kControl, 'y');
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
+                                 kStepWait))
+      return (void)Fail("the object made again by Control+Y");
     // Animation > Time Line: the time line is shown.
     Rect window, client;
     timeLineBefore = desktop::ReadTimeLine(geometry, &window, &client);
@@ -227,6 +261,13 @@ TEST(DesktopMenus, CommandsRunThroughTheMenus) {
   EXPECT_TRUE(run->timeLineAfter);
   EXPECT_FALSE(run->undoBefore);
   EXPECT_TRUE(run->undoAfter);
+}
+
+// A menu opened by a click on its title ends with one Escape: the shortcut
+// typed next works at once.
+TEST(DesktopMenus, OneEscapeLeavesAClickedMenuAndControlZThenUndoes) {
+  MENUS_RUN(run);
+  EXPECT_TRUE(run->undoneAfterEscape);
 }
 
 // The question at the exit is the program's own: its caption is the
