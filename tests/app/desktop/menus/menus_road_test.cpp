@@ -9,7 +9,8 @@
 // Extruded Object with a click in the first view makes an object there
 // (the Edit menu then offers its Undo); the Edit menu opened by a click on
 // its title and closed by one Escape leaves the menu bar, so Control+Z
-// undoes the object at once.
+// undoes the object at once, as does Control+Z typed while the left button
+// is held on a tool of the tool bar's flyout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,8 @@ constexpr UINT kCmdLargeViewTop = 32880;
 constexpr UINT kCmdTimeLine = 32901;
 constexpr UINT kCmdExtrusionTool = 32836;
 constexpr UINT kCmdAppExit = 57665;
+// The selection tools' flyout's second tool (the first is the move tool).
+constexpr UINT kCmdSecondSelectionTool = 32904;
 constexpr unsigned long kEscape = 0xFF1B;
 
 // The letter of a menu title ("&File": 'f'); 0 without one.
@@ -73,6 +76,8 @@ struct MenusRun : desktop::Road {
   bool timeLineBefore = false, timeLineAfter = false;
   bool undoBefore = true, undoAfter = false;
   bool undoneAfterEscape = false;  // Control+Z after one Escape from the clicked Edit menu
+  bool undoneWhileHeld = false;    // Control+Z typed while a flyout's tool was held
+  bool flyoutClosedByKey = false;
   std::string appTitle;
   std::string questionCaption;  // the box asking whether to save at the exit
 
@@ -83,7 +88,8 @@ struct MenusRun : desktop::Road {
     std::map<int, Rect> views;
     appTitle = title;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
-    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
+    std::map<UINT, Rect> buttons;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {desktop::kCmdSelectionTools}, &buttons)) return;
     desktop::PointerToCorner(x);
 
     // The frame's picture: the part of it on the screen (a maximised frame
@@ -205,6 +211,39 @@ struct MenusRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
                                  kStepWait))
       return (void)Fail("the object made again by Control+Y");
+
+    // The selection tools' flyout opened by a click on its button's corner,
+    // then the left button pressed on one of its tools and, while it is
+    // held, Control+Z: the key ends the press and is the program's, so the
+    // object is undone (and the flyout closes, as at any key).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before the flyout");
+    const Rect& group = buttons[desktop::kCmdSelectionTools];
+    x.MovePointer(group.right - 3, group.bottom - 3);
+    desktop::Pause(100);
+    desktop::Click(x);
+    std::map<UINT, Rect> shownButtons;
+    auto flyoutShown = [&] {
+      shownButtons.clear();
+      return desktop::ReadGeometry(geometry, &frameNow, &now, nullptr, &shownButtons) &&
+             shownButtons.count(kCmdSecondSelectionTool);
+    };
+    if (!xdrive::Driver::WaitFor(flyoutShown, kStepWait)) return (void)Fail("the selection tools' flyout");
+    const Rect tool = shownButtons[kCmdSecondSelectionTool];
+    x.MovePointer(tool.centreX(), tool.centreY());
+    desktop::Pause(100);
+    x.PointerButton(desktop::kLeftButton, true);
+    x.KeyWith(desktop::keys::kControl, 'z');
+    x.PointerButton(desktop::kLeftButton, false);
+    undoneWhileHeld = xdrive::Driver::WaitFor(
+        [&] { return desktop::ReadState(geometry, &state) && !state.undoOffered && state.redoOffered; }, kStepWait);
+    if (!undoneWhileHeld) return (void)Fail("Control+Z typed while a flyout's tool was held");
+    flyoutClosedByKey = xdrive::Driver::WaitFor(
+        [&] { return !flyoutShown() && desktop::ReadGeometry(geometry, &frameNow, &now); }, kStepWait);
+    if (!flyoutClosedByKey) return (void)Fail("the flyout closed by the key");
+    x.KeyWith(desktop::keys::kControl, 'y');
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
+                                 kStepWait))
+      return (void)Fail("the object made again by Control+Y after the flyout");
     // Animation > Time Line: the time line is shown.
     Rect window, client;
     timeLineBefore = desktop::ReadTimeLine(geometry, &window, &client);
@@ -268,6 +307,14 @@ TEST(DesktopMenus, CommandsRunThroughTheMenus) {
 TEST(DesktopMenus, OneEscapeLeavesAClickedMenuAndControlZThenUndoes) {
   MENUS_RUN(run);
   EXPECT_TRUE(run->undoneAfterEscape);
+}
+
+// A shortcut typed while the button is held on a flyout's tool is not lost
+// to the press: it undoes once the press ends, and closes the flyout.
+TEST(DesktopMenus, ControlZTypedWhileAFlyoutsToolIsHeldUndoes) {
+  MENUS_RUN(run);
+  EXPECT_TRUE(run->undoneWhileHeld);
+  EXPECT_TRUE(run->flyoutClosedByKey);
 }
 
 // The question at the exit is the program's own: its caption is the

@@ -342,6 +342,50 @@ TEST_F(FlyoutTest, TrackingEndsOnEscTheRightButtonAndRepostsAQuit) {
   EXPECT_EQ(ToolbarOpenFlyout(), fly);
 }
 
+// A key typed while the press is tracked is the program's, not the loop's:
+// it ends the tracking with nothing chosen (the release behind it waits
+// behind it) and stays in the queue, untranslated, for the program's loop.
+// The release of a key held from before the press holds nothing back.
+TEST_F(FlyoutTest, AKeyTypedWhileTrackingEndsItAndIsLeftForTheProgram) {
+  DefineFixtureBars();
+  WHalvoToolBar* bar = Docked(20, {32101});
+  LayRow(bar);
+  WToolButton* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way ? "a release of a key held from before" : "a key typed");
+    RECT br;
+    GetWindowRect(bar->m_hWnd, &br);
+    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    ASSERT_NE(fly, nullptr);
+    LayRow(fly);
+    EnableAll(fly);
+    POINT on = ItemCentre(fly, fly->m_items[0]);
+    POINT client = on;
+    ScreenToClient(fly->m_hWnd, &client);
+    MSG msg;
+    if (way == 1) {
+      HeadlessKeyDown('Q');
+      ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+      HeadlessKeyUp('Q');
+    } else {
+      HeadlessKeyPress('Z');
+    }
+    HeadlessMouseUp(on.x, on.y);
+    EXPECT_EQ(fly->FlyoutTrackBegin(MK_LBUTTON, client), way == 1 ? 1 : 0);
+    EXPECT_FALSE(fly->m_bFlyoutTracking);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(CommandPosted(32037 + 0x10000), way == 1);
+    // The key is still waiting, in its order, and no character was made of it.
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(way == 1 ? WM_KEYUP : WM_KEYDOWN));
+    EXPECT_EQ(msg.wParam, WPARAM(way == 1 ? 'Q' : 'Z'));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+    HeadlessClearInput();
+    Pump();
+    CloseFlyout();
+  }
+}
+
 TEST_F(FlyoutTest, TrackingDoesNotStartWhileAnotherWindowHoldsTheCapture) {
   WHalvoToolBar* bar = Docked(20, {32001});
   WHalvoToolBar* fly = Open(bar, TRUE, 300, 300, Range(32037, 2));
