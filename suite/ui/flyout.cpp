@@ -202,7 +202,15 @@ int WHalvoToolBar::FlyoutTrackLoop() {
   // typed.  Esc itself is the loop's own.
   while (::GetCapture() == self) {
     UserModalIdle(nullptr, 0, 0);
-    if (!UserWaitLeavingKeys(&msg)) break;
+    if (!UserWaitLeavingKeys(&msg)) {
+      // The keys go to the owner frame, as a key pressed in a flyout sends
+      // them; the focus leaving the flyout closes it (and may delete this
+      // bar: nothing of it is touched afterwards).
+      HWND frame = m_pOwnerFrame ? m_pOwnerFrame->m_hWnd : nullptr;
+      FlyoutTrackStop();
+      if (frame && ::IsWindow(frame)) ::SetFocus(frame);
+      return 0;
+    }
     if (msg.message == WM_QUIT) {
       PostQuitMessage(int(msg.wParam));
       break;

@@ -267,6 +267,9 @@ class Road {
   // Whether this process starts services of its own while the program
   // starts (with a configuration of their own).
   bool services = true;
+  // Where the pointer rests while the program starts: by default the
+  // screen's corner, out of the way of every hover effect.
+  POINT startPointer{1023, 767};
   // The failure when the resources are missing.
   std::string resourcesMissing = "the menu bar or the title in the resource library";
 

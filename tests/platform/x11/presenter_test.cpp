@@ -297,6 +297,29 @@ TEST_F(X11Test, ADoubleClickReadLateByABusyProgramIsStillADoubleClick) {
   SetDoubleClickTime(0);
 }
 
+// Before any event tells where the pointer is (it rests where it was when
+// the program came, over its windows or others'), GetCursorPos answers the
+// server's place of it, each time anew; once the pointer's events come,
+// the place they tell.
+TEST_F(X11Test, TheCursorIsWhereTheServerSaysUntilThePointersEventsTellIt) {
+  POINT p{-1, -1};
+  for (POINT at : {POINT{321, 234}, POINT{402, 311}}) {
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), int(at.x), int(at.y), CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, at.x);
+    EXPECT_EQ(p.y, at.y);
+  }
+  HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  Pump();
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), 150, 120, CurrentTime);
+  XSync(peer, False);
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_MOUSEMOVE, top); }));
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 150);
+  EXPECT_EQ(p.y, 120);
+}
+
 TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
   HWND child = CreateWindowExA(0, "Rec", "", WS_CHILD | WS_VISIBLE, 50, 40, 100, 80, top, nullptr, nullptr, nullptr);

@@ -664,8 +664,7 @@ void Road::Run(const char* display) {
   const std::string title = Text(kTxtAppTitle);
   const bool loaded = Load();
   if (bar && !title.empty() && loaded) {
-    // The pointer out of the way of every hover effect.
-    x.MovePointer(1023, 767);
+    x.MovePointer(int(startPointer.x), int(startPointer.y));
     const std::string geometry = dir.file("geometry.txt");
     gGeometry = geometry;
     std::map<std::string, std::string> env = {

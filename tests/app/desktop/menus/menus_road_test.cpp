@@ -1,10 +1,11 @@
 // The frame's menu bar in the running program on the desktop, as a user
 // works it: the program started on the virtual X server
-// (KINRA_TEST_DISPLAY; skipped without one), File > New, then each menu of
-// the bar opened with Alt and its letter: a popup window of its own comes
-// up showing the menu's items, and its picture is kept beside the test's
-// results (menu-<n>.bmp, with the frame's picture frame.bmp); Escape closes
-// it.  Then commands run through the menus: View > Large View Top moves
+// (KINRA_TEST_DISPLAY; skipped without one) with the pointer resting over
+// the first view, File > New, Shift+F10 there shows the view's menu at the
+// pointer, then each menu of the bar opened with Alt and its letter: a
+// popup window of its own comes up showing the menu's items, and its
+// picture is kept beside the test's results (menu-<n>.bmp, with the
+// frame's picture frame.bmp); Escape closes it.  Then commands run through the menus: View > Large View Top moves
 // the views, Animation > Time Line shows the time line, and Tools >
 // Extruded Object with a click in the first view makes an object there
 // (the Edit menu then offers its Undo); the Edit menu opened by a click on
@@ -38,6 +39,8 @@ constexpr UINT kCmdAppExit = 57665;
 // The selection tools' flyout's second tool (the first is the move tool).
 constexpr UINT kCmdSecondSelectionTool = 32904;
 constexpr unsigned long kEscape = 0xFF1B;
+constexpr unsigned long kShift = 0xFFE1;  // Shift_L
+constexpr unsigned long kF10 = 0xFFC7;
 
 // The letter of a menu title ("&File": 'f'); 0 without one.
 char TitleLetter(HMENU bar, int position) {
@@ -69,6 +72,10 @@ bool SameViews(const std::map<int, Rect>& a, const std::map<int, Rect>& b) {
 }
 
 struct MenusRun : desktop::Road {
+  // The pointer rests over the first view of the maximised frame while the
+  // program starts.
+  MenusRun() { startPointer = POINT{280, 240}; }
+  int contextMenuX = -1, contextMenuY = -1;  // where Shift+F10 showed the view's menu
   std::vector<OpenedMenu> menus;
   int titles = 0;
   bool framePictureKept = false;
@@ -90,6 +97,33 @@ struct MenusRun : desktop::Road {
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
     std::map<UINT, Rect> buttons;
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {desktop::kCmdSelectionTools}, &buttons)) return;
+
+    // Shift+F10 in the first view, with the pointer resting over it since
+    // before the program came (no move of it has reached the program): the
+    // view's menu comes at the pointer.
+    const Rect& first = views.begin()->second;
+    if (startPointer.x < first.left || startPointer.x >= first.right || startPointer.y < first.top ||
+        startPointer.y >= first.bottom)
+      return (void)Fail("a first view under the pointer the program started with");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before Shift+F10");
+    {
+      std::set<unsigned long> before;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+      x.KeyWith(kShift, kF10);
+      xdrive::TopWindow shown;
+      auto opened = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!before.count(w.id) && w.width > 0 && w.height > 0) return (shown = w).id != 0;
+        return false;
+      };
+      if (!xdrive::Driver::WaitFor(opened, kStepWait))
+        return (void)Fail("the view's menu after Shift+F10" + desktop::ProgramWindows(x, program));
+      contextMenuX = shown.x;
+      contextMenuY = shown.y;
+      x.Key(kEscape);
+      if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, shown.id); }, kStepWait))
+        return (void)Fail("the view's menu closed by Escape");
+    }
     desktop::PointerToCorner(x);
 
     // The frame's picture: the part of it on the screen (a maximised frame
@@ -307,6 +341,14 @@ TEST(DesktopMenus, CommandsRunThroughTheMenus) {
 TEST(DesktopMenus, OneEscapeLeavesAClickedMenuAndControlZThenUndoes) {
   MENUS_RUN(run);
   EXPECT_TRUE(run->undoneAfterEscape);
+}
+
+// The view's menu from the keyboard comes at the pointer resting over the
+// view, though the pointer has not moved since the program started.
+TEST(DesktopMenus, ShiftF10ShowsTheViewsMenuAtThePointerRestingOverItSinceTheStart) {
+  MENUS_RUN(run);
+  EXPECT_NEAR(run->contextMenuX, 280, 2);
+  EXPECT_NEAR(run->contextMenuY, 240, 2);
 }
 
 // A shortcut typed while the button is held on a flyout's tool is not lost

@@ -344,7 +344,8 @@ TEST_F(FlyoutTest, TrackingEndsOnEscTheRightButtonAndRepostsAQuit) {
 
 // A key typed while the press is tracked is the program's, not the loop's:
 // it ends the tracking with nothing chosen (the release behind it waits
-// behind it) and stays in the queue, untranslated, for the program's loop.
+// behind it), closes the flyout as a key does, and stays in the queue,
+// untranslated, for the program's loop, with the focus on the owner frame.
 // The release of a key held from before the press holds nothing back.
 TEST_F(FlyoutTest, AKeyTypedWhileTrackingEndsItAndIsLeftForTheProgram) {
   DefineFixtureBars();
@@ -372,7 +373,12 @@ TEST_F(FlyoutTest, AKeyTypedWhileTrackingEndsItAndIsLeftForTheProgram) {
     }
     HeadlessMouseUp(on.x, on.y);
     EXPECT_EQ(fly->FlyoutTrackBegin(MK_LBUTTON, client), way == 1 ? 1 : 0);
-    EXPECT_FALSE(fly->m_bFlyoutTracking);
+    // The flyout is gone either way (chosen from, or closed by the key, whose
+    // messages go to the owner frame, which has the focus).
+    EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
+    if (way == 0) {
+      EXPECT_EQ(GetFocus(), frame->m_hWnd);
+    }
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(CommandPosted(32037 + 0x10000), way == 1);
     // The key is still waiting, in its order, and no character was made of it.
