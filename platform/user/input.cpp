@@ -450,10 +450,17 @@ POINT InputCursor() { return g_cursor; }
 
 void InputDiscardFor(HWND hwnd) {
   for (auto it = g_raw.begin(); it != g_raw.end();) {
-    if (it->computed && it->msg.hwnd == hwnd)
-      it = g_raw.erase(it);
-    else
+    if (!it->computed || it->msg.hwnd != hwnd) {
       ++it;
+    } else if (!IsMouse(it->ev.kind)) {
+      // A key given this window while a loop looked past it (its turn not
+      // yet come) goes to the focus window of its turn: a key typed ahead
+      // is not lost because the window that had the focus went meanwhile.
+      it->computed = false;
+      ++it;
+    } else {
+      it = g_raw.erase(it);
+    }
   }
   if (g_lastClick.hwnd == hwnd) g_lastClick.valid = false;
 }

@@ -11,11 +11,13 @@
 // (the Edit menu then offers its Undo); the Edit menu opened by a click on
 // its title and closed by one Escape leaves the menu bar, so Control+Z
 // undoes the object at once, as does Control+Z typed while the left button
-// is held on a tool of the tool bar's flyout.
+// is held on a tool of the tool bar's flyout; with another program's picture
+// on the clipboard, that program is asked once what it offers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/user/menu.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
+#include "tests/support/x11peer.h"
 
 namespace {
 
@@ -60,6 +63,29 @@ struct OpenedMenu {
   bool kept = false;
 };
 
+// A picture of one white pixel as a BMP file, as another program offers it.
+std::string OnePixelBmp() {
+  std::string f = "BM";
+  auto u32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&f](uint16_t v) {
+    f += char(v & 0xFF);
+    f += char(v >> 8);
+  };
+  u32(14 + 40 + 4);
+  u32(0);
+  u32(14 + 40);
+  u32(40);
+  u32(1);
+  u32(1);
+  u16(1);
+  u16(24);
+  for (int i = 0; i < 6; ++i) u32(0);
+  f += std::string("\xFF\xFF\xFF\0", 4);
+  return f;
+}
+
 bool SameViews(const std::map<int, Rect>& a, const std::map<int, Rect>& b) {
   if (a.size() != b.size()) return false;
   for (const auto& [position, r] : a) {
@@ -85,6 +111,7 @@ struct MenusRun : desktop::Road {
   bool undoneAfterEscape = false;  // Control+Z after one Escape from the clicked Edit menu
   bool undoneWhileHeld = false;    // Control+Z typed while a flyout's tool was held
   bool flyoutClosedByKey = false;
+  int offersAsked = -1;  // what another program's clipboard offers, asked of it while the program updated
   std::string appTitle;
   std::string questionCaption;  // the box asking whether to save at the exit
 
@@ -278,6 +305,31 @@ struct MenusRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
                                  kStepWait))
       return (void)Fail("the object made again by Control+Y after the flyout");
+
+    // Another program copies a picture: the program asks it once what it
+    // offers, however often it updates the Paste items (the tool bar's at
+    // each idle pass, the Edit menu's as it opens).
+    {
+      x11test::ForeignOwner other(x11test::TestDisplay(), {{"image/bmp", OnePixelBmp()}});
+      for (int pass = 0; pass < 3; ++pass)
+        if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer with a picture copied");
+      std::set<unsigned long> before;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+      x.KeyWith(desktop::keys::kAlt, 'e');
+      unsigned long editMenu = 0;
+      auto shownMenu = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!before.count(w.id) && w.width > 0 && w.height > 0) return (editMenu = w.id) != 0;
+        return false;
+      };
+      if (!xdrive::Driver::WaitFor(shownMenu, kStepWait)) return (void)Fail("the Edit menu with a picture copied");
+      x.Key(kEscape);
+      x.Key(kEscape);
+      if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, editMenu); }, kStepWait))
+        return (void)Fail("the Edit menu closed with a picture copied");
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the Edit menu");
+      offersAsked = other.TargetsAsked();
+    }
     // Animation > Time Line: the time line is shown.
     Rect window, client;
     timeLineBefore = desktop::ReadTimeLine(geometry, &window, &client);
@@ -349,6 +401,14 @@ TEST(DesktopMenus, ShiftF10ShowsTheViewsMenuAtThePointerRestingOverItSinceTheSta
   MENUS_RUN(run);
   EXPECT_NEAR(run->contextMenuX, 280, 2);
   EXPECT_NEAR(run->contextMenuY, 240, 2);
+}
+
+// With another program's picture on the clipboard, the program asks that
+// program what it offers once, not at each update of the Paste items (an
+// owner slow to answer would hold up every update).
+TEST(DesktopMenus, AnotherProgramsClipboardIsAskedOnceThoughPasteIsUpdatedOften) {
+  MENUS_RUN(run);
+  EXPECT_EQ(run->offersAsked, 1);
 }
 
 // A shortcut typed while the button is held on a flyout's tool is not lost
