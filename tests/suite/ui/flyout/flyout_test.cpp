@@ -38,6 +38,19 @@ class FlyoutTest : public ToolbarTest {
                       WBareToolItem* opener = nullptr, UINT definition = 1) {
     return OpenFlyout(from, opener, x, y, definition, horizontal, 0, "Flyout", ids.data(), int(ids.size()));
   }
+  // A flyout of one enabled tool (32037) opened by `button` of `bar`, below
+  // the bar; the tool's centre on the screen and in the flyout.
+  WHalvoToolBar* OpenOneTool(WHalvoToolBar* bar, WToolButton* button, POINT* screen, POINT* client) {
+    RECT br;
+    GetWindowRect(bar->m_hWnd, &br);
+    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    if (!fly) return nullptr;
+    LayRow(fly);
+    EnableAll(fly);
+    *screen = *client = ItemCentre(fly, fly->m_items[0]);
+    ScreenToClient(fly->m_hWnd, client);
+    return fly;
+  }
   BOOL CommandPosted(UINT wParam) {
     MSG msg;
     while (PeekMessageA(&msg, frame->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
@@ -277,15 +290,9 @@ TEST_F(FlyoutTest, TrackingChoosesTheToolUnderTheReleaseAndAReleaseOffEverything
   WToolButton* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way ? "released off everything" : "released on the tool");
-    RECT br;
-    GetWindowRect(bar->m_hWnd, &br);
-    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    POINT on, client;
+    WHalvoToolBar* fly = OpenOneTool(bar, button, &on, &client);
     ASSERT_NE(fly, nullptr);
-    LayRow(fly);
-    EnableAll(fly);
-    POINT on = ItemCentre(fly, fly->m_items[0]);
-    POINT client = on;
-    ScreenToClient(fly->m_hWnd, &client);
     POINT off{600, 500};
     POINT end = way ? off : on;
     HeadlessMouseMove(end.x, end.y);
@@ -354,15 +361,9 @@ TEST_F(FlyoutTest, AKeyTypedWhileTrackingEndsItAndIsLeftForTheProgram) {
   WToolButton* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way ? "a release of a key held from before" : "a key typed");
-    RECT br;
-    GetWindowRect(bar->m_hWnd, &br);
-    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    POINT on, client;
+    WHalvoToolBar* fly = OpenOneTool(bar, button, &on, &client);
     ASSERT_NE(fly, nullptr);
-    LayRow(fly);
-    EnableAll(fly);
-    POINT on = ItemCentre(fly, fly->m_items[0]);
-    POINT client = on;
-    ScreenToClient(fly->m_hWnd, &client);
     MSG msg;
     if (way == 1) {
       HeadlessKeyDown('Q');
