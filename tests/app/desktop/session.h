@@ -209,6 +209,10 @@ bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, x
 // copy (their place is the template's).  False with the reason.
 bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why);
 
+// A picture file of one white pixel (24 bits), as another program offers
+// a picture (in a drag, on the clipboard).
+std::string OnePixelBmp();
+
 // The colour most pixels of a picture have.
 uint32_t MostCommonColour(const xdrive::Image& image);
 

@@ -601,6 +601,18 @@ bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why) {
   return found;
 }
 
+std::string OnePixelBmp() {
+  std::string b = "BM";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
+  u32(58), u32(0), u32(54);
+  u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(0), u32(0), u32(0), u32(0);
+  b += std::string("\xFF\xFF\xFF\0", 4);
+  return b;
+}
+
 uint32_t MostCommonColour(const xdrive::Image& image) {
   std::map<uint32_t, long> counts;
   for (uint32_t p : image.pixels) ++counts[p];

@@ -63,29 +63,6 @@ struct OpenedMenu {
   bool kept = false;
 };
 
-// A picture of one white pixel as a BMP file, as another program offers it.
-std::string OnePixelBmp() {
-  std::string f = "BM";
-  auto u32 = [&f](uint32_t v) {
-    for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&f](uint16_t v) {
-    f += char(v & 0xFF);
-    f += char(v >> 8);
-  };
-  u32(14 + 40 + 4);
-  u32(0);
-  u32(14 + 40);
-  u32(40);
-  u32(1);
-  u32(1);
-  u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
-  f += std::string("\xFF\xFF\xFF\0", 4);
-  return f;
-}
-
 bool SameViews(const std::map<int, Rect>& a, const std::map<int, Rect>& b) {
   if (a.size() != b.size()) return false;
   for (const auto& [position, r] : a) {
@@ -310,7 +287,7 @@ struct MenusRun : desktop::Road {
     // offers, however often it updates the Paste items (the tool bar's at
     // each idle pass, the Edit menu's as it opens).
     {
-      x11test::ForeignOwner other(x11test::TestDisplay(), {{"image/bmp", OnePixelBmp()}});
+      x11test::ForeignOwner other(x11test::TestDisplay(), {{"image/bmp", desktop::OnePixelBmp()}});
       for (int pass = 0; pass < 3; ++pass)
         if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer with a picture copied");
       std::set<unsigned long> before;
