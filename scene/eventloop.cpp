@@ -32,31 +32,6 @@ bool ClicksEndAtOnce() {
   return !frame || TbTestModeFlags(kModeSingleView);
 }
 
-bool IsKeyboard(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
-
-// The next message a pump takes, in the queue's order, or false when none
-// is left for it.  The keyboard's messages stay in the queue, in their
-// order, for the program's own loop once the operation is over: there they
-// are translated into characters, menu keys and accelerators and reach
-// dialogs as typed, none of which may happen under the operation's feet.
-// Input typed after a waiting key press waits behind it, so a click never
-// overtakes the keys typed before it; a waiting release (of a key pressed
-// before the operation, such as the shortcut that started it) holds nothing
-// back, so a click on a view still stops the drawing.  Esc is the
-// exception: its first press or release is taken wherever it waits, since
-// it stops the operation.
-bool NextMessage(MSG* msg, UINT remove) {
-  // Posted messages but the keyboard's (the range below the keys and the
-  // range above them), and WM_QUIT.
-  if (PeekMessageA(msg, nullptr, WM_KEYLAST + 1, WM_KEYFIRST - 1, remove | (QS_POSTMESSAGE << 16))) return true;
-  // Input up to the first waiting key press; the releases of keys pressed
-  // before the operation hold nothing back.
-  if (UserPeekInputPastReleases(msg, PM_NOREMOVE) && !IsKeyboard(msg->message))
-    return !remove || UserPeekInputPastReleases(msg, PM_REMOVE);
-  if (UserPeekKeyMessage(msg, VK_ESCAPE, remove)) return true;
-  return PeekMessageA(msg, nullptr, 0, 0, remove | ((QS_PAINT | QS_TIMER) << 16)) != 0;
-}
-
 bool OnPaneOrSplitter(HWND w) { return gRenderHooks.isViewPaneOrSplitter && gRenderHooks.isViewPaneOrSplitter(w); }
 bool OnToolWindow(HWND w) { return gRenderHooks.isToolWindow && gRenderHooks.isToolWindow(w); }
 
@@ -80,7 +55,7 @@ int32_t AppCheckCancel() {
   TbClearCurrentPort();
   bool stop = false;
   MSG msg;
-  while (!stop && NextMessage(&msg, PM_REMOVE)) {
+  while (!stop && UserPeekLeavingKeys(&msg, PM_REMOVE)) {
     TbClearCurrentPort();
     UINT m = msg.message;
     if (IsClosing(m)) {
@@ -138,7 +113,7 @@ int32_t AppPumpEvents() {
   };
   bool stop = false;
   MSG msg;
-  while (!stop && NextMessage(&msg, PM_REMOVE)) {
+  while (!stop && UserPeekLeavingKeys(&msg, PM_REMOVE)) {
     TbClearCurrentPort();
     UINT m = msg.message;
     if (IsClosing(m)) {
@@ -178,5 +153,5 @@ int32_t AppPumpEvents() {
 
 int32_t AppMessageWaiting() {
   MSG msg;
-  return NextMessage(&msg, PM_NOREMOVE) ? 1 : 0;
+  return UserPeekLeavingKeys(&msg, PM_NOREMOVE) ? 1 : 0;
 }

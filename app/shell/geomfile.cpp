@@ -14,6 +14,7 @@
 #include "mac/regions.h"
 #include "platform/gdi/rect.h"
 #include "platform/kernel/savefile.h"
+#include "platform/user/menu.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
 #include "render/view.h"
@@ -78,6 +79,20 @@ std::string TimeLineLine() {
   ::ClientToScreen(window, &origin);
   OffsetRect(&c, origin.x, origin.y);
   return "timeline " + RectText(w) + " " + RectText(c) + "\n";
+}
+
+// The titles of the frame's menu bar: their positions and rectangles on
+// the screen (where a click opens each menu).
+std::string TitleLines(HWND frame) {
+  std::string text;
+  HMENU bar = ::GetMenu(frame);
+  const int n = bar ? ::GetMenuItemCount(bar) : 0;
+  for (int i = 0; i < n; ++i) {
+    RECT r;
+    if (::GetMenuItemRect(frame, bar, UINT(i), &r) && !IsRectEmpty(&r))
+      text += "title " + std::to_string(i) + " " + RectText(r) + "\n";
+  }
+  return text;
 }
 
 // What a user reads off the menus and the views: the Edit menu's Undo and
@@ -150,6 +165,7 @@ void AppWriteGeometryFile(long idleCount) {
     if (AppMainFrame->GetActiveView() == AppMainFrame->GetViewPane(position))
       text += "active " + std::to_string(position) + "\n";
   }
+  text += TitleLines(frame);
   text += ButtonLines();
   text += TimeLineLine();
   text += StateLines();

@@ -26,6 +26,7 @@
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/module.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dropfiles.h"
 #include "platform/user/winuser.h"
 #include "scene/artwork.h"
@@ -580,11 +581,12 @@ BOOL CShopView::UpdateCommand(UINT nID, CCmdUI* ui) {
       ui->Enable(enabled);
       return TRUE;
     }
-    default:
+    default: {
       // Paste and Paste Special need one of the workshop's formats.
-      ui->Enable(SHOP_CF_NATIVE && (::IsClipboardFormatAvailable(SHOP_CF_NATIVE) ||
-                                                        ::IsClipboardFormatAvailable(SHOP_CF_ARTWORK)));
+      const UINT order[] = {SHOP_CF_NATIVE, SHOP_CF_ARTWORK};
+      ui->Enable(SHOP_CF_NATIVE && ::GetPriorityClipboardFormat(order, 2) > 0);
       return TRUE;
+    }
   }
 }
 

@@ -195,7 +195,8 @@ void LightDialog() {
 // picture).  Paste gives the last thing copied, so such a picture is pasted
 // rather than the object copied here before it.
 bool ForeignPictureOnClipboard() {
-  return ::IsClipboardFormatAvailable(CF_DIB) && !::IsClipboardFormatAvailable(AfxOleNativeFormat());
+  const UINT order[] = {AfxOleNativeFormat(), CF_DIB};
+  return ::GetPriorityClipboardFormat(order, 2) == int(CF_DIB);
 }
 
 // The folder a pasted picture is kept in: a saved scene's, else the

@@ -238,6 +238,14 @@ UINT EnumClipboardFormats(UINT format) {
 
 int CountClipboardFormats() { return int(Formats().size()); }
 
+int GetPriorityClipboardFormat(const UINT* formats, int count) {
+  const std::vector<UINT> offered = Formats();
+  if (offered.empty()) return 0;
+  for (int i = 0; formats && i < count; ++i)
+    if (std::find(offered.begin(), offered.end(), formats[i]) != offered.end()) return int(formats[i]);
+  return -1;
+}
+
 UINT RegisterClipboardFormatA(LPCSTR name) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -63,6 +63,11 @@ BOOL IsClipboardFormatAvailable(UINT format);
 // the end (last error 0) or when the clipboard is not open.
 UINT EnumClipboardFormats(UINT format);
 int CountClipboardFormats();
+// The first of `count` formats, in the caller's order of preference, that
+// the clipboard offers; 0 when it offers nothing at all, -1 when none of
+// them.  The offered formats are read once (another program's once per
+// change of its contents), so one call answers a check of several formats.
+int GetPriorityClipboardFormat(const UINT* formats, int count);
 // A format number from 0xC000 up, the same for every call with the name
 // (compared without regard to case); 0 for no name.
 UINT RegisterClipboardFormatA(LPCSTR name);

@@ -32,6 +32,7 @@ BYTE g_async[256];
 bool g_pressedSince[256];
 BYTE g_sync[256];
 POINT g_cursor{0, 0};
+bool g_cursorTold = false;  // an input event (or SetCursorPos) has placed the cursor
 bool g_clipOn = false;
 RECT g_clip{};
 UINT g_doubleClickTime = 500;
@@ -352,6 +353,7 @@ void UserApplyInput(const UserInputEvent& input) {
   if (IsMouse(input.kind)) {
     e.ev.pt = ClampCursor(input.pt);
     g_cursor = e.ev.pt;
+    g_cursorTold = true;
     UINT vk = input.vk & 0xFF;
     if ((input.kind == USER_INPUT_BUTTONDOWN || input.kind == USER_INPUT_BUTTONUP) &&
         (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON))
@@ -448,10 +450,17 @@ POINT InputCursor() { return g_cursor; }
 
 void InputDiscardFor(HWND hwnd) {
   for (auto it = g_raw.begin(); it != g_raw.end();) {
-    if (it->computed && it->msg.hwnd == hwnd)
-      it = g_raw.erase(it);
-    else
+    if (!it->computed || it->msg.hwnd != hwnd) {
       ++it;
+    } else if (!IsMouse(it->ev.kind)) {
+      // A key given this window while a loop looked past it (its turn not
+      // yet come) goes to the focus window of its turn: a key typed ahead
+      // is not lost because the window that had the focus went meanwhile.
+      it->computed = false;
+      ++it;
+    } else {
+      it = g_raw.erase(it);
+    }
   }
   if (g_lastClick.hwnd == hwnd) g_lastClick.valid = false;
 }
@@ -462,6 +471,7 @@ void InputReset() {
   std::memset(g_pressedSince, 0, sizeof(g_pressedSince));
   std::memset(g_sync, 0, sizeof(g_sync));
   g_cursor = {0, 0};
+  g_cursorTold = false;
   g_clipOn = false;
   g_doubleClickTime = 500;
   g_lastClick = {};
@@ -480,6 +490,11 @@ HWND WindowFromPoint(POINT point) {
 BOOL GetCursorPos(LPPOINT point) {
   if (!point) return FALSE;
   UserGetPresenter()->Poll();
+  // Until an event tells where the pointer is, the server is asked: the
+  // answer is kept as the cursor (the point of the messages made from now
+  // on), and asked again at the next call, since only events follow it.
+  POINT server;
+  if (!g_cursorTold && UserGetPresenter()->ServerCursor(&server)) g_cursor = ClampCursor(server);
   *point = g_cursor;
   return TRUE;
 }

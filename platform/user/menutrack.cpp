@@ -43,6 +43,9 @@ struct Track {
   RECT exclude{};
   bool hasExclude = false;
   bool captured = false;  // the loop holds the mouse capture
+  // The bar's popup was opened by a press on its title: Esc then leaves the
+  // bar at once, rather than going back to its titles as after Alt or F10.
+  bool barByMouse = false;
 };
 
 Track g_track;
@@ -383,6 +386,7 @@ void OnMouse(const MSG& msg) {
         Cancel();  // a second press on the open title closes the menu
         return;
       }
+      g_track.barByMouse = true;
       OpenBarTitle(hit.item, false, true);
     } else {
       Cancel();  // a press outside every menu
@@ -461,7 +465,10 @@ void OnKey(const MSG& msg) {
       Cancel();
       return;
     case VK_ESCAPE:
-      if (depth >= 1 || (barMode && depth == 0)) CloseFrom(size_t(depth));
+      // A submenu closes back to its parent; the bar's popup closes back to
+      // the titles when the keyboard opened it, else the menu ends, so the
+      // next key (a shortcut) reaches the window again.
+      if (depth >= 1 || (barMode && depth == 0 && !g_track.barByMouse)) CloseFrom(size_t(depth));
       else Cancel();
       return;
     case VK_UP:
@@ -644,6 +651,7 @@ long MenuTrack(const MenuTrackRequest& request) {
     run = OpenPopup(request.menu, 0, g_track.system, place);
     if (run && request.keyboard) SelectFirst(0);
   } else if (request.start == kTrackBarMouse) {
+    g_track.barByMouse = true;
     Hit hit = HitAt(request.pt);
     if (hit.onBar && hit.item >= 0)
       OpenBarTitle(hit.item, false, true);

@@ -52,6 +52,11 @@ class UserPresenter {
   // GetCursorPos) before they read, so that a mouse-polling loop sees the
   // input go on.
   virtual void Poll() {}
+  // Where the pointer is as the display's server knows it, asked by
+  // GetCursorPos while no input event has told the position yet (the
+  // pointer may rest over the program's windows from before they came, or
+  // over other programs' windows); false when the presenter cannot tell.
+  virtual bool ServerCursor(POINT* at) { return false; }
 
   // A top-level window was shown, hidden or destroyed, or its backing
   // surface changed size (the window system already owns the new pixels).

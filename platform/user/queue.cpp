@@ -11,6 +11,7 @@
 #include "platform/kernel/thread.h"
 #include "platform/user/presenter.h"
 #include "platform/user/userhooks.h"
+#include "platform/user/vkeys.h"
 #include "platform/user/wndobj.h"
 
 namespace {
@@ -178,6 +179,34 @@ BOOL UserPeekInputPastReleases(LPMSG msg, UINT flags) {
   if (!msg || !InputTake(nullptr, 0, 0, flags & PM_REMOVE, msg, true)) return FALSE;
   g_last = *msg;
   return TRUE;
+}
+
+BOOL UserPeekLeavingKeys(LPMSG msg, UINT flags) {
+  const UINT remove = flags & PM_REMOVE;
+  // Posted messages but the keyboard's (the range below the keys and the
+  // range above them), and WM_QUIT.
+  if (PeekMessageA(msg, nullptr, WM_KEYLAST + 1, WM_KEYFIRST - 1, remove | (QS_POSTMESSAGE << 16))) return TRUE;
+  // Input up to the first waiting key press; a waiting release (of a key
+  // pressed before the operation, such as the shortcut that started it)
+  // holds nothing back, so a click still reaches the operation.
+  if (UserPeekInputPastReleases(msg, PM_NOREMOVE) && !(msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST))
+    return !remove || UserPeekInputPastReleases(msg, PM_REMOVE);
+  if (UserPeekKeyMessage(msg, VK_ESCAPE, remove)) return TRUE;
+  return PeekMessageA(msg, nullptr, 0, 0, remove | ((QS_PAINT | QS_TIMER) << 16));
+}
+
+BOOL UserWaitLeavingKeys(LPMSG msg) {
+  for (;;) {
+    if (UserPeekLeavingKeys(msg, PM_REMOVE)) return TRUE;
+    // A key waits in front of the input (a posted one, or a press typed):
+    // what comes after it waits behind it.  Waiting releases alone hold
+    // nothing back; the wait below is for input that comes after them.
+    MSG key;
+    if (PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | (QS_POSTMESSAGE << 16)) ||
+        UserPeekInputPastReleases(&key, PM_NOREMOVE))
+      return FALSE;
+    UserGetPresenter()->Wait(TimerNextDue(nullptr, 0, 0));
+  }
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {

@@ -446,6 +446,23 @@ BOOL UserPeekKeyMessage(LPMSG msg, UINT vk, UINT flags);
 // keys typed for later sees through the releases of keys pressed before it
 // began to the input behind them.
 BOOL UserPeekInputPastReleases(LPMSG msg, UINT flags);
+// The next message of a loop that runs while the program is busy with an
+// operation of its own (a render, a view being drawn, a press tracked on a
+// bar) and leaves the keyboard to the program's own loop afterwards:
+// posted messages but the keyboard's, and WM_QUIT; then input up to the
+// first waiting key press (the releases of keys pressed before the
+// operation pass); then the first press or release of Esc wherever it
+// waits (Esc stops the operation); then paints and timers.  The keys stay
+// in the queue in their order, where they are translated into characters,
+// menu keys and accelerators once the operation is over, and the input
+// typed after them waits behind them, so a click never overtakes the keys
+// typed before it.
+BOOL UserPeekLeavingKeys(LPMSG msg, UINT flags);
+// The same for a modal loop that waits for its input: the next such
+// message, removed, once one comes; FALSE, with nothing taken, when a key
+// press waits in front of the rest of the input (the loop is to end and
+// leave it to the program's loop).
+BOOL UserWaitLeavingKeys(LPMSG msg);
 // Posts WM_CHAR (WM_SYSCHAR) for a key press that gives a character.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window procedure (or the timer procedure of a WM_TIMER).

@@ -173,6 +173,7 @@ class X11Presenter : public UserPresenter {
     }
   }
 
+  bool ServerCursor(POINT* at) override;
   void WindowShown(HWND hwnd) override;
   void WindowHidden(HWND hwnd) override;
   void WindowResized(HWND hwnd) override { Place(hwnd); }
@@ -1393,6 +1394,16 @@ bool X11Presenter::Process(bool runDeferred) {
   }
   XFlush(dpy_);
   return did;
+}
+
+bool X11Presenter::ServerCursor(POINT* at) {
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  // False when the pointer is on another screen of the display.
+  if (!XQueryPointer(dpy_, g_shared.root, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+  *at = POINT{rootX, rootY};
+  return true;
 }
 
 void X11Presenter::Wait(DWORD milliseconds) {

@@ -30,11 +30,31 @@ struct Outgoing {
   ULONGLONG last;
 };
 
+// What another client's clipboard offers, asked once per change of owner:
+// the interface asks at each update (the Paste items' state), and an owner
+// that answers slowly or never would hold it up each time.  Asked again for
+// another owner window, or after a notice (XFixes) that the owner claimed
+// the clipboard anew (new contents from the same window).  The answer may
+// come before the notice of the claim it answers for: the first notice
+// naming the owner asked is that claim's when none had named it before.
+struct Offered {
+  bool known = false;  // asked of `owner`
+  Window owner = None;
+  bool noticed = false;  // the notice of the claim asked about was seen
+  bool answered = false;
+  std::vector<Atom> targets;
+  bool mapped = false;  // `formats` made of the targets for `registered` formats
+  UINT registered = 0;
+  std::vector<UINT> formats;
+};
+
 struct SelectionState {
   bool owning = false;
   Time ownTime = CurrentTime;
   int fixesEvent = -1;
   std::vector<Outgoing> outgoing;
+  Offered offered;
+  Window lastNoticed = None;  // the owner the last notice named (at the start: the owner then)
 } g_sel;
 
 size_t ChunkBytes() {
@@ -144,27 +164,63 @@ void ContentsChanged() {
   XFlush(x.dpy);
 }
 
-bool ForeignFormats(std::vector<UINT>* formats) {
+// The targets the owner offers, asked of it; false when it does not answer.
+bool AskTargets(std::vector<Atom>* targets) {
   X11Shared& x = X11();
-  formats->clear();
-  Window owner = XGetSelectionOwner(x.dpy, x.atoms.clipboard);
-  if (owner == None || owner == x.selectionWindow) return false;
+  targets->clear();
   std::vector<uint8_t> bytes;
   Atom type;
   int format;
   if (!X11ConvertSelection(x.atoms.clipboard, x.atoms.targets, x.lastTime, &bytes, &type, &format) ||
       format != 32 || (type != XA_ATOM && type != x.atoms.targets))
     return false;
-  std::vector<Atom> targets = AtomsOf(bytes);
+  *targets = AtomsOf(bytes);
+  return true;
+}
+
+// The number of formats registered so far (numbers from 0xC000 up).
+UINT RegisteredCount() {
+  char name[256];
+  UINT n = 0;
+  while (0xC000 + n <= 0xFFFF && GetClipboardFormatNameA(0xC000 + n, name, sizeof name) > 0) ++n;
+  return n;
+}
+
+// The program's formats among the targets.
+void FormatsOf(const std::vector<Atom>& targets, UINT registered, std::vector<UINT>* formats) {
+  X11Shared& x = X11();
+  formats->clear();
   auto offered = [&targets](Atom a) { return a != None && std::find(targets.begin(), targets.end(), a) != targets.end(); };
   if (offered(x.atoms.utf8String) || offered(XA_STRING)) formats->push_back(CF_TEXT);
   // A picture as a BMP or PNG file is the program's DIB.
   if (offered(x.atoms.imageBmp) || offered(ImagePng())) formats->push_back(CF_DIB);
-  for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
-    char name[256];
-    if (GetClipboardFormatNameA(f, name, sizeof name) <= 0) break;
+  for (UINT f = 0xC000; f < 0xC000 + registered; ++f)
     if (offered(RegisteredAtom(f, false))) formats->push_back(f);
+}
+
+bool ForeignFormats(std::vector<UINT>* formats) {
+  X11Shared& x = X11();
+  formats->clear();
+  // The owner's window is the server's answer, not the owner's.
+  Window owner = XGetSelectionOwner(x.dpy, x.atoms.clipboard);
+  if (owner == None || owner == x.selectionWindow) return false;
+  Offered& o = g_sel.offered;
+  if (!o.known || o.owner != owner) {
+    // An owner that does not answer offers nothing, until the next owner.
+    o = Offered();
+    o.known = true;
+    o.owner = owner;
+    o.noticed = g_sel.lastNoticed == owner;
+    o.answered = AskTargets(&o.targets);
   }
+  // A format registered since is looked for among the targets kept.
+  const UINT registered = RegisteredCount();
+  if (o.answered && (!o.mapped || o.registered != registered)) {
+    FormatsOf(o.targets, registered, &o.formats);
+    o.mapped = true;
+    o.registered = registered;
+  }
+  *formats = o.formats;
   return !formats->empty();
 }
 
@@ -343,6 +399,7 @@ void X11SelectionOpen() {
   ClipboardSetExternal(&kExternal);
   // Another client's contents are the clipboard's from the start.
   Window owner = XGetSelectionOwner(x.dpy, x.atoms.clipboard);
+  g_sel.lastNoticed = owner;  // its claim brings no notice
   if (owner != None) ClipboardExternalTookOwnership();
 }
 
@@ -368,6 +425,7 @@ bool X11SelectionEvent(const XEvent& ev) {
         return true;
       if (XGetSelectionOwner(x.dpy, x.atoms.clipboard) == x.selectionWindow) return true;  // ours again since
       g_sel.owning = false;
+      g_sel.offered = Offered();
       x.deferred.push_back([] { ClipboardExternalTookOwnership(); });
       return true;
     case PropertyNotify: {
@@ -391,6 +449,12 @@ bool X11SelectionEvent(const XEvent& ev) {
     if (f.selection == x.atoms.clipboard && f.owner != x.selectionWindow &&
         XGetSelectionOwner(x.dpy, x.atoms.clipboard) != x.selectionWindow) {
       g_sel.owning = false;
+      Offered& o = g_sel.offered;
+      if (o.known && o.owner == f.owner && !o.noticed)
+        o.noticed = true;  // the claim already asked about
+      else
+        o = Offered();
+      g_sel.lastNoticed = f.owner;
       // New contents of another client (or none): what was fetched is old.
       x.deferred.push_back([] { ClipboardExternalTookOwnership(); });
     }

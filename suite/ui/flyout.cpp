@@ -1,8 +1,9 @@
 // Flyout bars (WFlyoutBar), opening and closing the one flyout, and the
 // click tracking of flyout-style bars: a press on a flyout and a drag over
 // its tools choose the tool under the cursor on release.  The tracking loop
-// runs with the mouse captured, dispatches what it does not use, ends on
-// Esc, the right button or a lost capture, and posts a WM_QUIT it meets
+// runs with the mouse captured, dispatches what it does not use, leaves
+// the keys typed meanwhile to the program's loop, ends on Esc, another
+// key, the right button or a lost capture, and posts a WM_QUIT it meets
 // back to the queue.
 #include "suite/ui/flyout.h"
 
@@ -195,9 +196,22 @@ int WHalvoToolBar::FlyoutTrackLoop() {
   ::SetCapture(m_hWnd);
   HWND self = m_hWnd;
   MSG msg;
+  // The keys typed while the button is held are left in the queue for the
+  // program's loop: the first one ends the tracking as Esc does (the input
+  // behind it waits behind it), and is then translated and dispatched as
+  // typed.  Esc itself is the loop's own.
   while (::GetCapture() == self) {
     UserModalIdle(nullptr, 0, 0);
-    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+    if (!UserWaitLeavingKeys(&msg)) {
+      // The keys go to the owner frame, as a key pressed in a flyout sends
+      // them; the focus leaving the flyout closes it (and may delete this
+      // bar: nothing of it is touched afterwards).
+      HWND frame = m_pOwnerFrame ? m_pOwnerFrame->m_hWnd : nullptr;
+      FlyoutTrackStop();
+      if (frame && ::IsWindow(frame)) ::SetFocus(frame);
+      return 0;
+    }
+    if (msg.message == WM_QUIT) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
@@ -216,7 +230,8 @@ int WHalvoToolBar::FlyoutTrackLoop() {
       FlyoutTrackEnd(UINT(msg.wParam), p);
       return 1;
     }
-    if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN) break;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_RBUTTONDOWN) break;  // Esc pressed, or the right button
+    if (msg.message == WM_KEYUP) continue;  // the release of an Esc pressed before the press
     DispatchMessageA(&msg);
   }
   FlyoutTrackStop();

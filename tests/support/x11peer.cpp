@@ -1,15 +1,18 @@
 #include "tests/support/x11peer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
 // Xlib's macros only in this file.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -106,6 +109,103 @@ bool Grab(Display* dpy, unsigned long window, int x, int y, int width, int heigh
       (*pixels)[size_t(r) * size_t(width) + size_t(c)] = uint32_t(XGetPixel(image, c, r)) & 0xFFFFFFu;
   XDestroyImage(image);
   return true;
+}
+
+ForeignOwner::ForeignOwner(const char* display, std::vector<std::pair<std::string, std::string>> offers, bool incr,
+                           bool stall, bool answer)
+    : offers_(std::move(offers)), incr_(incr), stall_(stall), answer_(answer) {
+  dpy_ = XOpenDisplay(display);
+  window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
+  XSync(dpy_, False);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ForeignOwner::ClaimAgain() {
+  const int want = ++claimsAsked_;
+  const auto start = std::chrono::steady_clock::now();
+  while (claimsMade_ < want && Since(start) < kWait) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+ForeignOwner::~ForeignOwner() {
+  stop_ = true;
+  thread_.join();
+  XDestroyWindow(dpy_, window_);
+  XCloseDisplay(dpy_);
+}
+
+void ForeignOwner::Run() {
+  Atom targets = XInternAtom(dpy_, "TARGETS", False), incrAtom = XInternAtom(dpy_, "INCR", False);
+  ::Window requestor = 0;
+  Atom property = 0, type = 0;
+  std::string pending;
+  size_t sent = 0;
+  bool sending = false;
+  while (!stop_) {
+    if (claimsMade_ < claimsAsked_) {
+      XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
+      XSync(dpy_, False);
+      ++claimsMade_;
+    }
+    pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+    if (!XPending(dpy_)) {
+      poll(&fd, 1, 5);
+      continue;
+    }
+    XEvent ev;
+    XNextEvent(dpy_, &ev);
+    if (ev.type == PropertyNotify && sending && ev.xproperty.window == requestor && ev.xproperty.atom == property &&
+        ev.xproperty.state == PropertyDelete) {
+      if (stall_) continue;
+      size_t n = std::min<size_t>(65536, pending.size() - sent);
+      XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(pending.data() + sent), int(n));
+      sent += n;
+      if (n == 0) sending = false;
+      XFlush(dpy_);
+      continue;
+    }
+    if (ev.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& r = ev.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.time = r.time;
+    reply.xselection.property = None;
+    if (r.target == targets) ++targetsAsked_;
+    if (!answer_) continue;
+    if (r.target == targets) {
+      std::vector<long> list{long(targets)};
+      for (auto& o : offers_) list.push_back(long(XInternAtom(dpy_, o.first.c_str(), False)));
+      XChangeProperty(dpy_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
+      reply.xselection.property = r.property;
+    } else {
+      for (auto& o : offers_) {
+        if (XInternAtom(dpy_, o.first.c_str(), False) != r.target) continue;
+        if (incr_) {
+          XSelectInput(dpy_, r.requestor, PropertyChangeMask);
+          long size = long(o.second.size());
+          XChangeProperty(dpy_, r.requestor, r.property, incrAtom, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(&size), 1);
+          requestor = r.requestor;
+          property = r.property;
+          type = r.target;
+          pending = o.second;
+          sent = 0;
+          sending = true;
+        } else {
+          XChangeProperty(dpy_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
+        }
+        reply.xselection.property = r.property;
+      }
+    }
+    XSendEvent(dpy_, r.requestor, False, NoEventMask, &reply);
+    XFlush(dpy_);
+  }
 }
 
 }  // namespace x11test

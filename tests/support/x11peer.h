@@ -5,8 +5,12 @@
 // Bool, None and Status clash with names of the tests).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -60,5 +64,38 @@ void PressKey(Display* dpy, unsigned long keysym, unsigned long modifier = 0);
 // the window's coordinates; false when the window is gone or the rectangle
 // is not inside it.
 bool Grab(Display* dpy, unsigned long window, int x, int y, int width, int height, std::vector<uint32_t>* pixels);
+
+// Another client owning CLIPBOARD, answering from its own thread and
+// connection: TARGETS, and each offered target's bytes (INCR when asked;
+// with `stall` an INCR transfer stops after its first chunk).  With
+// `answer` false it never answers (a stalled program): its requests are
+// only counted.
+class ForeignOwner {
+ public:
+  ForeignOwner(const char* display, std::vector<std::pair<std::string, std::string>> offers, bool incr = false,
+               bool stall = false, bool answer = true);
+  ~ForeignOwner();
+  ForeignOwner(const ForeignOwner&) = delete;
+  ForeignOwner& operator=(const ForeignOwner&) = delete;
+
+  // The TARGETS requests it has read so far (each counted before it is
+  // answered).
+  int TargetsAsked() const { return targetsAsked_; }
+  // Claims the clipboard anew from the same window (as a program does with
+  // new contents); returns once the server has the claim.
+  void ClaimAgain();
+
+ private:
+  void Run();
+
+  Display* dpy_ = nullptr;
+  unsigned long window_ = 0;
+  std::vector<std::pair<std::string, std::string>> offers_;
+  bool incr_, stall_, answer_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> targetsAsked_{0};
+  std::atomic<int> claimsAsked_{0}, claimsMade_{0};  // ClaimAgain's, done by the thread
+  std::thread thread_;
+};
 
 }  // namespace x11test

@@ -92,6 +92,10 @@ struct Rect {
 bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* views, int* active = nullptr,
                   std::map<UINT, Rect>* buttons = nullptr);
 
+// The geometry file's "title P L T R B" line of the menu bar's title at
+// `position`: where it lies on the screen; false without one.
+bool ReadMenuTitle(const std::string& path, int position, Rect* out);
+
 // The geometry file's "timeline" line: the shown time line's window
 // rectangle, then its client area, on the screen; false without one.
 bool ReadTimeLine(const std::string& path, Rect* window, Rect* client);
@@ -205,6 +209,10 @@ bool GrabOf(xdrive::Driver& x, const xdrive::TopWindow& window, const Rect& r, x
 // copy (their place is the template's).  False with the reason.
 bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why);
 
+// A picture file of one white pixel (24 bits), as another program offers
+// a picture (in a drag, on the clipboard).
+std::string OnePixelBmp();
+
 // The colour most pixels of a picture have.
 uint32_t MostCommonColour(const xdrive::Image& image);
 
@@ -263,6 +271,9 @@ class Road {
   // Whether this process starts services of its own while the program
   // starts (with a configuration of their own).
   bool services = true;
+  // Where the pointer rests while the program starts: by default the
+  // screen's corner, out of the way of every hover effect.
+  POINT startPointer{1023, 767};
   // The failure when the resources are missing.
   std::string resourcesMissing = "the menu bar or the title in the resource library";
 

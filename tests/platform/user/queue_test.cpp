@@ -115,6 +115,27 @@ TEST_F(UserQueueTest, MessagesOfADestroyedWindowAreDropped) {
   EXPECT_EQ(got[0].hwnd, b);
 }
 
+// Keys typed ahead, looked past by a filtered peek while a window had the
+// focus, are not lost when that window goes before their turn: they reach
+// the focus window of their turn.  A click aimed at the window goes with it.
+TEST_F(UserQueueTest, KeysTypedAheadOfAWindowThatGoesReachTheNextFocus) {
+  HWND a = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = TopLevel(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  Pump();
+  SetFocus(a);
+  HeadlessKeyPress('Z');
+  HeadlessMouseDown(50, 50);
+  MSG m{};
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // looks past them
+  SetFocus(b);
+  DestroyWindow(a);
+  std::vector<std::pair<HWND, UINT>> got;
+  for (const MSG& d : Drain())
+    if (d.message != WM_PAINT) got.push_back({d.hwnd, d.message});
+  const std::vector<std::pair<HWND, UINT>> expected = {{b, WM_KEYDOWN}, {b, WM_KEYUP}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(UserQueueTest, NestedLoopsPumpTheSameQueue) {
   // A handler of the first message runs its own loop until a marker message
   // arrives, as a modal loop does; the outer loop then goes on.

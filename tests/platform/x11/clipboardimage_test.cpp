@@ -7,15 +7,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <png.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
@@ -161,69 +158,7 @@ TEST(ClipboardPng, PngsBecomeBottomUpDibsAndBadOnesAreRefused) {
 
 // --- On the display ----------------------------------------------------------------------
 
-// Another client owning CLIPBOARD with the given targets, answering from
-// its own connection and thread.
-class PngOwner {
- public:
-  PngOwner(const char* display, std::vector<std::pair<std::string, std::string>> offers) : offers_(std::move(offers)) {
-    dpy_ = XOpenDisplay(display);
-    window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
-    XSync(dpy_, False);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~PngOwner() {
-    stop_ = true;
-    thread_.join();
-    XDestroyWindow(dpy_, window_);
-    XCloseDisplay(dpy_);
-  }
-
- private:
-  void Run() {
-    Atom targets = XInternAtom(dpy_, "TARGETS", False);
-    while (!stop_) {
-      if (!XPending(dpy_)) {
-        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
-        poll(&fd, 1, 5);
-        continue;
-      }
-      XEvent ev;
-      XNextEvent(dpy_, &ev);
-      if (ev.type != SelectionRequest) continue;
-      const XSelectionRequestEvent& r = ev.xselectionrequest;
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.requestor = r.requestor;
-      reply.xselection.selection = r.selection;
-      reply.xselection.target = r.target;
-      reply.xselection.time = r.time;
-      reply.xselection.property = None;
-      if (r.target == targets) {
-        std::vector<long> list{long(targets)};
-        for (auto& o : offers_) list.push_back(long(XInternAtom(dpy_, o.first.c_str(), False)));
-        XChangeProperty(dpy_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
-        reply.xselection.property = r.property;
-      } else {
-        for (auto& o : offers_) {
-          if (XInternAtom(dpy_, o.first.c_str(), False) != r.target) continue;
-          XChangeProperty(dpy_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
-          reply.xselection.property = r.property;
-        }
-      }
-      XSendEvent(dpy_, r.requestor, False, NoEventMask, &reply);
-      XFlush(dpy_);
-    }
-  }
-
-  Display* dpy_;
-  ::Window window_;
-  std::vector<std::pair<std::string, std::string>> offers_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+using x11test::ForeignOwner;
 
 class ClipboardImageTest : public X11PresenterTest {
  protected:
@@ -287,7 +222,7 @@ TEST_F(ClipboardImageTest, APictureCopiedHereIsOfferedAsPngAndBmp) {
 
 TEST_F(ClipboardImageTest, APngOfAnotherProgramPastesAsADib) {
   const std::vector<uint8_t> png = Png(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 0}});
-  PngOwner owner(display, {{"image/png", std::string(png.begin(), png.end())}});
+  ForeignOwner owner(display, {{"image/png", std::string(png.begin(), png.end())}});
   ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE h = GetClipboardData(CF_DIB);
@@ -307,7 +242,7 @@ TEST_F(ClipboardImageTest, APngOfAnotherProgramPastesAsADib) {
 }
 
 TEST_F(ClipboardImageTest, ABrokenPngOfAnotherProgramPastesNothing) {
-  PngOwner owner(display, {{"image/png", std::string("\x89PNG\r\n\x1a\n broken", 16)}});
+  ForeignOwner owner(display, {{"image/png", std::string("\x89PNG\r\n\x1a\n broken", 16)}});
   ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }));
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);

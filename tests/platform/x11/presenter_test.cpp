@@ -297,6 +297,29 @@ TEST_F(X11Test, ADoubleClickReadLateByABusyProgramIsStillADoubleClick) {
   SetDoubleClickTime(0);
 }
 
+// Before any event tells where the pointer is (it rests where it was when
+// the program came, over its windows or others'), GetCursorPos answers the
+// server's place of it, each time anew; once the pointer's events come,
+// the place they tell.
+TEST_F(X11Test, TheCursorIsWhereTheServerSaysUntilThePointersEventsTellIt) {
+  POINT p{-1, -1};
+  for (POINT at : {POINT{321, 234}, POINT{402, 311}}) {
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), int(at.x), int(at.y), CurrentTime);
+    XSync(peer, False);
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, at.x);
+    EXPECT_EQ(p.y, at.y);
+  }
+  HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
+  Pump();
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), 150, 120, CurrentTime);
+  XSync(peer, False);
+  ASSERT_TRUE(PumpUntil([&] { return Logged(WM_MOUSEMOVE, top); }));
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 150);
+  EXPECT_EQ(p.y, 120);
+}
+
 TEST_F(X11Test, ClicksReachTheWindowUnderThePointer) {
   HWND top = Window(WS_POPUP | WS_VISIBLE, 100, 80, 300, 200);
   HWND child = CreateWindowExA(0, "Rec", "", WS_CHILD | WS_VISIBLE, 50, 40, 100, 80, top, nullptr, nullptr, nullptr);
@@ -837,101 +860,7 @@ TEST_F(X11Test, TextSetHereIsReadByAnotherClient) {
   XDestroyWindow(peer, into);
 }
 
-// Another client owning CLIPBOARD, answering from its own thread and
-// connection: TARGETS, and each offered target's bytes (INCR when asked).
-class ForeignOwner {
- public:
-  ForeignOwner(const char* display, std::vector<std::pair<std::string, std::string>> offers, bool incr = false,
-               bool stall = false)
-      : offers_(std::move(offers)), incr_(incr), stall_(stall) {
-    dpy_ = XOpenDisplay(display);
-    window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
-    XSync(dpy_, False);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~ForeignOwner() {
-    stop_ = true;
-    thread_.join();
-    XDestroyWindow(dpy_, window_);
-    XCloseDisplay(dpy_);
-  }
-
- private:
-  void Run() {
-    Atom targets = XInternAtom(dpy_, "TARGETS", False), incrAtom = XInternAtom(dpy_, "INCR", False);
-    ::Window requestor = 0;
-    Atom property = 0, type = 0;
-    std::string pending;
-    size_t sent = 0;
-    bool sending = false;
-    while (!stop_) {
-      pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
-      if (!XPending(dpy_)) {
-        poll(&fd, 1, 5);
-        continue;
-      }
-      XEvent ev;
-      XNextEvent(dpy_, &ev);
-      if (ev.type == PropertyNotify && sending && ev.xproperty.window == requestor && ev.xproperty.atom == property &&
-          ev.xproperty.state == PropertyDelete) {
-        if (stall_) continue;
-        size_t n = std::min<size_t>(65536, pending.size() - sent);
-        XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(pending.data() + sent), int(n));
-        sent += n;
-        if (n == 0) sending = false;
-        XFlush(dpy_);
-        continue;
-      }
-      if (ev.type != SelectionRequest) continue;
-      const XSelectionRequestEvent& r = ev.xselectionrequest;
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.requestor = r.requestor;
-      reply.xselection.selection = r.selection;
-      reply.xselection.target = r.target;
-      reply.xselection.time = r.time;
-      reply.xselection.property = None;
-      if (r.target == targets) {
-        std::vector<long> list{long(targets)};
-        for (auto& o : offers_) list.push_back(long(XInternAtom(dpy_, o.first.c_str(), False)));
-        XChangeProperty(dpy_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
-        reply.xselection.property = r.property;
-      } else {
-        for (auto& o : offers_) {
-          if (XInternAtom(dpy_, o.first.c_str(), False) != r.target) continue;
-          if (incr_) {
-            XSelectInput(dpy_, r.requestor, PropertyChangeMask);
-            long size = long(o.second.size());
-            XChangeProperty(dpy_, r.requestor, r.property, incrAtom, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&size), 1);
-            requestor = r.requestor;
-            property = r.property;
-            type = r.target;
-            pending = o.second;
-            sent = 0;
-            sending = true;
-          } else {
-            XChangeProperty(dpy_, r.requestor, r.property, r.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(o.second.data()), int(o.second.size()));
-          }
-          reply.xselection.property = r.property;
-        }
-      }
-      XSendEvent(dpy_, r.requestor, False, NoEventMask, &reply);
-      XFlush(dpy_);
-    }
-  }
-
-  Display* dpy_;
-  ::Window window_;
-  std::vector<std::pair<std::string, std::string>> offers_;
-  bool incr_, stall_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+using x11test::ForeignOwner;
 
 // CF_TEXT and CF_DIB as this process reads them from another client.
 struct Read {
@@ -1010,6 +939,52 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
     Read r = ReadClipboard();
     EXPECT_TRUE(r.text);
     EXPECT_EQ(r.textBytes, "");
+  }
+}
+
+// Another client's offer is asked of it once per claim of the clipboard:
+// checks of several formats, again and again (as each update of the Paste
+// items makes), cost one TARGETS request; another owner, or the same one
+// claiming it anew, is asked again; an owner that never answers costs one
+// bounded wait, and the next check does not wait for it again.
+TEST_F(X11Test, AnotherClientsFormatsAreAskedOncePerClaimOfTheClipboard) {
+  const UINT order[] = {CF_UNICODETEXT, CF_DIB, CF_TEXT};
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "one"}, {"image/bmp", Bmp(2, 2, 16)}});
+    ASSERT_TRUE(PumpUntil([&] { return GetPriorityClipboardFormat(order, 3) == int(CF_DIB); }));
+    for (int i = 0; i < 4; ++i) {
+      Pump();
+      EXPECT_EQ(GetPriorityClipboardFormat(order, 3), int(CF_DIB));
+      EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+    EXPECT_EQ(owner.TargetsAsked(), 1);
+  }
+  {
+    ForeignOwner next(display, {{"UTF8_STRING", "two"}});
+    ASSERT_TRUE(PumpUntil([&] { return GetPriorityClipboardFormat(order, 3) == int(CF_TEXT); }));
+    for (int i = 0; i < 4; ++i) {
+      Pump();
+      EXPECT_EQ(GetPriorityClipboardFormat(order, 3), int(CF_TEXT));
+    }
+    EXPECT_EQ(next.TargetsAsked(), 1);
+    // Claimed anew from the same window: asked again, once.
+    next.ClaimAgain();
+    ASSERT_TRUE(PumpUntil([&] { return GetPriorityClipboardFormat(order, 3) == int(CF_TEXT) && next.TargetsAsked() > 1; }));
+    for (int i = 0; i < 4; ++i) {
+      Pump();
+      EXPECT_EQ(GetPriorityClipboardFormat(order, 3), int(CF_TEXT));
+    }
+    EXPECT_EQ(next.TargetsAsked(), 2);
+  }
+  {
+    ForeignOwner stalled(display, {{"UTF8_STRING", "three"}}, false, false, false);
+    ASSERT_TRUE(PumpUntil([&] { return stalled.TargetsAsked() > 0 || GetPriorityClipboardFormat(order, 3) == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return stalled.TargetsAsked() > 0; }));
+    for (int i = 0; i < 2; ++i) {
+      Pump();
+      EXPECT_EQ(GetPriorityClipboardFormat(order, 3), 0);
+    }
+    EXPECT_EQ(stalled.TargetsAsked(), 1);
   }
 }
 

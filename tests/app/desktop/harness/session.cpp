@@ -125,6 +125,19 @@ bool ReadGeometry(const std::string& path, Rect* frame, std::map<int, Rect>* vie
   return haveFrame;
 }
 
+bool ReadMenuTitle(const std::string& path, int position, Rect* out) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string what;
+    int at = -1;
+    if (s >> what >> at && what == "title" && at == position)
+      return bool(s >> out->left >> out->top >> out->right >> out->bottom);
+  }
+  return false;
+}
+
 bool ReadTimeLine(const std::string& path, Rect* window, Rect* client) {
   std::ifstream in(path);
   std::string line;
@@ -588,6 +601,18 @@ bool DialogItemRect(UINT dialogTemplate, int id, Rect* out, std::string* why) {
   return found;
 }
 
+std::string OnePixelBmp() {
+  std::string b = "BM";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
+  u32(58), u32(0), u32(54);
+  u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(0), u32(0), u32(0), u32(0);
+  b += std::string("\xFF\xFF\xFF\0", 4);
+  return b;
+}
+
 uint32_t MostCommonColour(const xdrive::Image& image) {
   std::map<uint32_t, long> counts;
   for (uint32_t p : image.pixels) ++counts[p];
@@ -651,8 +676,7 @@ void Road::Run(const char* display) {
   const std::string title = Text(kTxtAppTitle);
   const bool loaded = Load();
   if (bar && !title.empty() && loaded) {
-    // The pointer out of the way of every hover effect.
-    x.MovePointer(1023, 767);
+    x.MovePointer(int(startPointer.x), int(startPointer.y));
     const std::string geometry = dir.file("geometry.txt");
     gGeometry = geometry;
     std::map<std::string, std::string> env = {

@@ -1,17 +1,23 @@
 // The frame's menu bar in the running program on the desktop, as a user
 // works it: the program started on the virtual X server
-// (KINRA_TEST_DISPLAY; skipped without one), File > New, then each menu of
-// the bar opened with Alt and its letter: a popup window of its own comes
-// up showing the menu's items, and its picture is kept beside the test's
-// results (menu-<n>.bmp, with the frame's picture frame.bmp); Escape closes
-// it.  Then commands run through the menus: View > Large View Top moves
+// (KINRA_TEST_DISPLAY; skipped without one) with the pointer resting over
+// the first view, File > New, Shift+F10 there shows the view's menu at the
+// pointer, then each menu of the bar opened with Alt and its letter: a
+// popup window of its own comes up showing the menu's items, and its
+// picture is kept beside the test's results (menu-<n>.bmp, with the
+// frame's picture frame.bmp); Escape closes it.  Then commands run through the menus: View > Large View Top moves
 // the views, Animation > Time Line shows the time line, and Tools >
 // Extruded Object with a click in the first view makes an object there
-// (the Edit menu then offers its Undo).
+// (the Edit menu then offers its Undo); the Edit menu opened by a click on
+// its title and closed by one Escape leaves the menu bar, so Control+Z
+// undoes the object at once, as does Control+Z typed while the left button
+// is held on a tool of the tool bar's flyout; with another program's picture
+// on the clipboard, that program is asked once what it offers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +26,7 @@
 #include "platform/user/menu.h"
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
+#include "tests/support/x11peer.h"
 
 namespace {
 
@@ -32,7 +39,11 @@ constexpr UINT kCmdLargeViewTop = 32880;
 constexpr UINT kCmdTimeLine = 32901;
 constexpr UINT kCmdExtrusionTool = 32836;
 constexpr UINT kCmdAppExit = 57665;
+// The selection tools' flyout's second tool (the first is the move tool).
+constexpr UINT kCmdSecondSelectionTool = 32904;
 constexpr unsigned long kEscape = 0xFF1B;
+constexpr unsigned long kShift = 0xFFE1;  // Shift_L
+constexpr unsigned long kF10 = 0xFFC7;
 
 // The letter of a menu title ("&File": 'f'); 0 without one.
 char TitleLetter(HMENU bar, int position) {
@@ -64,12 +75,20 @@ bool SameViews(const std::map<int, Rect>& a, const std::map<int, Rect>& b) {
 }
 
 struct MenusRun : desktop::Road {
+  // The pointer rests over the first view of the maximised frame while the
+  // program starts.
+  MenusRun() { startPointer = POINT{280, 240}; }
+  int contextMenuX = -1, contextMenuY = -1;  // where Shift+F10 showed the view's menu
   std::vector<OpenedMenu> menus;
   int titles = 0;
   bool framePictureKept = false;
   bool viewsMoved = false;
   bool timeLineBefore = false, timeLineAfter = false;
   bool undoBefore = true, undoAfter = false;
+  bool undoneAfterEscape = false;  // Control+Z after one Escape from the clicked Edit menu
+  bool undoneWhileHeld = false;    // Control+Z typed while a flyout's tool was held
+  bool flyoutClosedByKey = false;
+  int offersAsked = -1;  // what another program's clipboard offers, asked of it while the program updated
   std::string appTitle;
   std::string questionCaption;  // the box asking whether to save at the exit
 
@@ -80,7 +99,35 @@ struct MenusRun : desktop::Road {
     std::map<int, Rect> views;
     appTitle = title;
     if (!WaitForFrame(x, program, title, geometry, &frame, &frameRect, &views, kStartWait)) return;
-    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
+    std::map<UINT, Rect> buttons;
+    if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {desktop::kCmdSelectionTools}, &buttons)) return;
+
+    // Shift+F10 in the first view, with the pointer resting over it since
+    // before the program came (no move of it has reached the program): the
+    // view's menu comes at the pointer.
+    const Rect& first = views.begin()->second;
+    if (startPointer.x < first.left || startPointer.x >= first.right || startPointer.y < first.top ||
+        startPointer.y >= first.bottom)
+      return (void)Fail("a first view under the pointer the program started with");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before Shift+F10");
+    {
+      std::set<unsigned long> before;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+      x.KeyWith(kShift, kF10);
+      xdrive::TopWindow shown;
+      auto opened = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!before.count(w.id) && w.width > 0 && w.height > 0) return (shown = w).id != 0;
+        return false;
+      };
+      if (!xdrive::Driver::WaitFor(opened, kStepWait))
+        return (void)Fail("the view's menu after Shift+F10" + desktop::ProgramWindows(x, program));
+      contextMenuX = shown.x;
+      contextMenuY = shown.y;
+      x.Key(kEscape);
+      if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, shown.id); }, kStepWait))
+        return (void)Fail("the view's menu closed by Escape");
+    }
     desktop::PointerToCorner(x);
 
     // The frame's picture: the part of it on the screen (a maximised frame
@@ -171,6 +218,95 @@ struct MenusRun : desktop::Road {
     undoAfter = xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
                                         kStepWait);
     if (!undoAfter) return (void)Fail("an object made by Tools > Extruded Object and a click in the view");
+
+    // The Edit menu opened by a click on its title and closed by one Esc:
+    // the menu bar is left with it, so Control+Z undoes the object at once;
+    // Control+Y makes it again for the steps after.
+    Rect editTitle;
+    if (!desktop::ReadMenuTitle(geometry, 1, &editTitle)) return (void)Fail("the Edit title in the geometry file");
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before the Edit menu");
+    std::set<unsigned long> before;
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+    x.MovePointer(editTitle.centreX(), editTitle.centreY());
+    desktop::Pause(100);
+    desktop::Click(x);
+    unsigned long editPopup = 0;
+    auto popupShown = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (!before.count(w.id) && w.width > 0 && w.height > 0) return (editPopup = w.id) != 0;
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(popupShown, kStepWait))
+      return (void)Fail("the Edit menu opened by a click on its title" + desktop::ProgramWindows(x, program));
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, editPopup); }, kStepWait))
+      return (void)Fail("the clicked Edit menu closed by one Escape");
+    x.KeyWith(desktop::keys::kControl, 'z');
+    undoneAfterEscape = xdrive::Driver::WaitFor(
+        [&] { return desktop::ReadState(geometry, &state) && !state.undoOffered && state.redoOffered; }, kStepWait);
+    if (!undoneAfterEscape) return (void)Fail("Control+Z right after one Escape closed the clicked Edit menu");
+    x.KeyWith(desktop::keys::kControl, 'y');
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
+                                 kStepWait))
+      return (void)Fail("the object made again by Control+Y");
+
+    // The selection tools' flyout opened by a click on its button's corner,
+    // then the left button pressed on one of its tools and, while it is
+    // held, Control+Z: the key ends the press and is the program's, so the
+    // object is undone (and the flyout closes, as at any key).
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer before the flyout");
+    const Rect& group = buttons[desktop::kCmdSelectionTools];
+    x.MovePointer(group.right - 3, group.bottom - 3);
+    desktop::Pause(100);
+    desktop::Click(x);
+    std::map<UINT, Rect> shownButtons;
+    auto flyoutShown = [&] {
+      shownButtons.clear();
+      return desktop::ReadGeometry(geometry, &frameNow, &now, nullptr, &shownButtons) &&
+             shownButtons.count(kCmdSecondSelectionTool);
+    };
+    if (!xdrive::Driver::WaitFor(flyoutShown, kStepWait)) return (void)Fail("the selection tools' flyout");
+    const Rect tool = shownButtons[kCmdSecondSelectionTool];
+    x.MovePointer(tool.centreX(), tool.centreY());
+    desktop::Pause(100);
+    x.PointerButton(desktop::kLeftButton, true);
+    x.KeyWith(desktop::keys::kControl, 'z');
+    x.PointerButton(desktop::kLeftButton, false);
+    undoneWhileHeld = xdrive::Driver::WaitFor(
+        [&] { return desktop::ReadState(geometry, &state) && !state.undoOffered && state.redoOffered; }, kStepWait);
+    if (!undoneWhileHeld) return (void)Fail("Control+Z typed while a flyout's tool was held");
+    flyoutClosedByKey = xdrive::Driver::WaitFor(
+        [&] { return !flyoutShown() && desktop::ReadGeometry(geometry, &frameNow, &now); }, kStepWait);
+    if (!flyoutClosedByKey) return (void)Fail("the flyout closed by the key");
+    x.KeyWith(desktop::keys::kControl, 'y');
+    if (!xdrive::Driver::WaitFor([&] { return desktop::ReadState(geometry, &state) && state.undoOffered; },
+                                 kStepWait))
+      return (void)Fail("the object made again by Control+Y after the flyout");
+
+    // Another program copies a picture: the program asks it once what it
+    // offers, however often it updates the Paste items (the tool bar's at
+    // each idle pass, the Edit menu's as it opens).
+    {
+      x11test::ForeignOwner other(x11test::TestDisplay(), {{"image/bmp", desktop::OnePixelBmp()}});
+      for (int pass = 0; pass < 3; ++pass)
+        if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer with a picture copied");
+      std::set<unsigned long> before;
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid())) before.insert(w.id);
+      x.KeyWith(desktop::keys::kAlt, 'e');
+      unsigned long editMenu = 0;
+      auto shownMenu = [&] {
+        for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+          if (!before.count(w.id) && w.width > 0 && w.height > 0) return (editMenu = w.id) != 0;
+        return false;
+      };
+      if (!xdrive::Driver::WaitFor(shownMenu, kStepWait)) return (void)Fail("the Edit menu with a picture copied");
+      x.Key(kEscape);
+      x.Key(kEscape);
+      if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, editMenu); }, kStepWait))
+        return (void)Fail("the Edit menu closed with a picture copied");
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the Edit menu");
+      offersAsked = other.TargetsAsked();
+    }
     // Animation > Time Line: the time line is shown.
     Rect window, client;
     timeLineBefore = desktop::ReadTimeLine(geometry, &window, &client);
@@ -227,6 +363,37 @@ TEST(DesktopMenus, CommandsRunThroughTheMenus) {
   EXPECT_TRUE(run->timeLineAfter);
   EXPECT_FALSE(run->undoBefore);
   EXPECT_TRUE(run->undoAfter);
+}
+
+// A menu opened by a click on its title ends with one Escape: the shortcut
+// typed next works at once.
+TEST(DesktopMenus, OneEscapeLeavesAClickedMenuAndControlZThenUndoes) {
+  MENUS_RUN(run);
+  EXPECT_TRUE(run->undoneAfterEscape);
+}
+
+// The view's menu from the keyboard comes at the pointer resting over the
+// view, though the pointer has not moved since the program started.
+TEST(DesktopMenus, ShiftF10ShowsTheViewsMenuAtThePointerRestingOverItSinceTheStart) {
+  MENUS_RUN(run);
+  EXPECT_NEAR(run->contextMenuX, 280, 2);
+  EXPECT_NEAR(run->contextMenuY, 240, 2);
+}
+
+// With another program's picture on the clipboard, the program asks that
+// program what it offers once, not at each update of the Paste items (an
+// owner slow to answer would hold up every update).
+TEST(DesktopMenus, AnotherProgramsClipboardIsAskedOnceThoughPasteIsUpdatedOften) {
+  MENUS_RUN(run);
+  EXPECT_EQ(run->offersAsked, 1);
+}
+
+// A shortcut typed while the button is held on a flyout's tool is not lost
+// to the press: it undoes once the press ends, and closes the flyout.
+TEST(DesktopMenus, ControlZTypedWhileAFlyoutsToolIsHeldUndoes) {
+  MENUS_RUN(run);
+  EXPECT_TRUE(run->undoneWhileHeld);
+  EXPECT_TRUE(run->flyoutClosedByKey);
 }
 
 // The question at the exit is the program's own: its caption is the

@@ -5,7 +5,8 @@
 // object, the selection tools' button, a double click on the object opens
 // the workshop's frame in the scene frame's place (the time line, opened
 // before by its button, goes meanwhile), a right click in the 2D pane opens
-// its context menu and Esc closes it, the rectangle tool from its menu,
+// its context menu and Esc closes it, another program's text on the
+// clipboard is asked about once, the rectangle tool from its menu,
 // a drag in the 2D pane draws a rectangle, Workshop > OK brings the scene
 // frame back as it was, File > Save As.  The scene saved after OK holds one more
 // contour of five corner points in the object's section than the one saved
@@ -29,6 +30,7 @@
 #include "tests/app/desktop/session.h"
 #include "tests/app/desktop/xdrive.h"
 #include "tests/support/scenechunk.h"
+#include "tests/support/x11peer.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -44,6 +46,7 @@ using xdrive::Image;
 constexpr UINT kShopTemplateMenu = 130;
 constexpr UINT kShopCmdRectangle = 32851;
 constexpr UINT kShopCmdOk = 32935;
+constexpr UINT kShopCmdPaste = 57637;
 constexpr unsigned int kRightButton = 3;
 constexpr unsigned long kEscape = 0xFF1B;
 
@@ -116,20 +119,6 @@ std::string NativeTriangle() {
   return b;
 }
 
-// A picture file of one white pixel (24 bits), as another program offers
-// a picture in a drag.
-std::string OnePixelBmp() {
-  std::string b = "BM";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  auto u16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)), b.push_back(char(v >> 8)); };
-  u32(58), u32(0), u32(54);
-  u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(0), u32(0), u32(0), u32(0);
-  b += std::string("\xFF\xFF\xFF\0", 4);
-  return b;
-}
-
 struct ShopRun : desktop::Road {
   std::string shopTitle;
   bool sceneHiddenWhileOpen = false;
@@ -145,6 +134,9 @@ struct ShopRun : desktop::Road {
   // Before it, a drag of text and a picture only.
   xdrive::Driver::DragResult textAndPicture;
   HMENU shopBar = nullptr;
+  // What another program's clipboard offers, asked of it while the
+  // workshop updated its Paste items.
+  int offersAsked = -1;
 
   ShopRun() { resourcesMissing = "the menu bars or the title in the resource library"; }
 
@@ -232,6 +224,26 @@ struct ShopRun : desktop::Road {
         xdrive::Driver::WaitFor([&] { return x.WindowsOf(program.pid()).size() == windows; }, kStepWait);
     Pause(300);
 
+    // Another program copies text: the workshop's Paste items (its Edit
+    // menu, opened twice here, and its tool bar at each idle pass) ask that
+    // program once what it offers.
+    {
+      x11test::ForeignOwner other(x11test::TestDisplay(), {{"UTF8_STRING", "copied elsewhere"}});
+      const desktop::MenuKeys paste = desktop::KeysFor(shopBar, kShopCmdPaste);
+      if (!paste.error.empty()) return (void)Fail(paste.error);
+      for (int open = 0; open < 2; ++open) {
+        const size_t shown = x.WindowsOf(program.pid()).size();
+        x.KeyWith(desktop::keys::kAlt, (unsigned char)paste.title);
+        if (!xdrive::Driver::WaitFor([&] { return x.WindowsOf(program.pid()).size() > shown; }, kStepWait))
+          return (void)Fail("the workshop's menu of Paste with text copied");
+        x.Key(kEscape);
+        x.Key(kEscape);
+        if (!xdrive::Driver::WaitFor([&] { return x.WindowsOf(program.pid()).size() == shown; }, kStepWait))
+          return (void)Fail("the workshop's menu of Paste closed");
+      }
+      offersAsked = other.TargetsAsked();
+    }
+
     // The rectangle tool from the workshop's menu; a drag in the 2D pane.
     if (!desktop::RunMenuCommand(x, shopBar, kShopCmdRectangle, shop.id, false, &why)) return (void)Fail(why);
     Pause(300);
@@ -289,7 +301,7 @@ struct ShopRun : desktop::Road {
       return (void)Fail("the workshop's focus the second time");
     Pause(300);
     textAndPicture = x.DragData(shop.id, shop.x + shop.width / 4, shop.y + shop.height / 2,
-                                {{"text/plain", "not curves"}, {"image/bmp", OnePixelBmp()}}, kStepWait);
+                                {{"text/plain", "not curves"}, {"image/bmp", desktop::OnePixelBmp()}}, kStepWait);
     drag = x.DragData(shop.id, shop.x + shop.width / 4, shop.y + shop.height / 2,
                       {{"text/plain", "not curves"}, {"KINRA 3D Workshop Item", NativeTriangle()}}, kStepWait);
     Pause(500);
@@ -377,6 +389,13 @@ TEST(DesktopShop, TextAndPicturesDraggedFromAnotherProgramAreRefused) {
   EXPECT_TRUE(run->textAndPicture.asked.empty());
   ASSERT_TRUE(run->saved.read && run->dropped.read) << run->saved.error << run->dropped.error;
   EXPECT_EQ(run->dropped.sectionContours, run->saved.sectionContours + 1);
+}
+
+// With another program's text on the clipboard, the workshop asks that
+// program once what it offers, not at each update of its Paste items.
+TEST(DesktopShop, AnotherProgramsClipboardIsAskedOnceThoughTheWorkshopUpdatesPasteOften) {
+  SHOP_RUN(run);
+  EXPECT_EQ(run->offersAsked, 1);
 }
 
 TEST(DesktopShop, TheProgramEndsWithStatusZero) {

@@ -133,6 +133,57 @@ TEST_F(MenuTracking, ASecondPressOnTheOpenTitleOrAPressOutsideClosesTheMenu) {
   EXPECT_TRUE(Commands().empty());
 }
 
+// A popup opened by a click on its title closes with one Esc, and the
+// menu ends with it: the key typed next (a shortcut) reaches the window,
+// not the menu bar.  Opened from the keyboard, the same Esc goes back to
+// the titles, where Down opens the popup again.
+TEST_F(MenuTracking, OneEscapeEndsAMenuOpenedByAClickAndTheNextKeyReachesTheWindow) {
+  HMENU bar = StandardBar();
+  HWND w = Frame(bar);
+  Pump();
+  auto keysSeen = [] {
+    std::vector<WPARAM> keys;
+    for (const Seen& s : Of(WM_KEYDOWN)) keys.push_back(s.wParam);
+    return keys;
+  };
+  Log().clear();
+  HeadlessClearBeeps();
+  POINT title = TitleCentre(w, bar, 1);
+  HeadlessClick(title.x, title.y);
+  Then([] {
+    HeadlessKeyPress(VK_ESCAPE);
+    HeadlessKeyPress('Z');
+  });
+  Pump();
+  EXPECT_TRUE(PopupsGone());
+  EXPECT_EQ(Of(WM_EXITMENULOOP).size(), 1u);
+  EXPECT_EQ(keysSeen(), (std::vector<WPARAM>{'Z'}));
+  EXPECT_TRUE(HeadlessBeeps().empty());
+  EXPECT_TRUE(Commands().empty());
+
+  // Opened with Alt+F, Esc goes back to the titles and Down opens the popup
+  // again; a click on another title then makes it the mouse's menu, which
+  // one Esc ends.
+  Log().clear();
+  bool reopened = false;
+  HeadlessKeyPress(VK_ESCAPE);
+  HeadlessKeyPress(VK_DOWN);
+  Then([&] {
+    reopened = MenuPopupWindow(0) != nullptr;
+    HeadlessClick(title.x, title.y);
+  });
+  Then([] {
+    HeadlessKeyPress(VK_ESCAPE);
+    HeadlessKeyPress('Z');
+  });
+  SendMessageA(w, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  Pump();
+  EXPECT_TRUE(reopened);
+  EXPECT_TRUE(PopupsGone());
+  EXPECT_EQ(keysSeen(), (std::vector<WPARAM>{'Z'}));
+  EXPECT_TRUE(HeadlessBeeps().empty());
+}
+
 // Keys after Alt+letter (SC_KEYMENU) and what they choose.
 struct KeyCase {
   const char* name;

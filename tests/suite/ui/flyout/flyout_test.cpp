@@ -38,6 +38,19 @@ class FlyoutTest : public ToolbarTest {
                       WBareToolItem* opener = nullptr, UINT definition = 1) {
     return OpenFlyout(from, opener, x, y, definition, horizontal, 0, "Flyout", ids.data(), int(ids.size()));
   }
+  // A flyout of one enabled tool (32037) opened by `button` of `bar`, below
+  // the bar; the tool's centre on the screen and in the flyout.
+  WHalvoToolBar* OpenOneTool(WHalvoToolBar* bar, WToolButton* button, POINT* screen, POINT* client) {
+    RECT br;
+    GetWindowRect(bar->m_hWnd, &br);
+    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    if (!fly) return nullptr;
+    LayRow(fly);
+    EnableAll(fly);
+    *screen = *client = ItemCentre(fly, fly->m_items[0]);
+    ScreenToClient(fly->m_hWnd, client);
+    return fly;
+  }
   BOOL CommandPosted(UINT wParam) {
     MSG msg;
     while (PeekMessageA(&msg, frame->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
@@ -277,15 +290,9 @@ TEST_F(FlyoutTest, TrackingChoosesTheToolUnderTheReleaseAndAReleaseOffEverything
   WToolButton* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way ? "released off everything" : "released on the tool");
-    RECT br;
-    GetWindowRect(bar->m_hWnd, &br);
-    WHalvoToolBar* fly = Open(bar, TRUE, br.left + 200, br.bottom + 40, Range(32037, 1), button, 1);
+    POINT on, client;
+    WHalvoToolBar* fly = OpenOneTool(bar, button, &on, &client);
     ASSERT_NE(fly, nullptr);
-    LayRow(fly);
-    EnableAll(fly);
-    POINT on = ItemCentre(fly, fly->m_items[0]);
-    POINT client = on;
-    ScreenToClient(fly->m_hWnd, &client);
     POINT off{600, 500};
     POINT end = way ? off : on;
     HeadlessMouseMove(end.x, end.y);
@@ -340,6 +347,50 @@ TEST_F(FlyoutTest, TrackingEndsOnEscTheRightButtonAndRepostsAQuit) {
     Pump();
   }
   EXPECT_EQ(ToolbarOpenFlyout(), fly);
+}
+
+// A key typed while the press is tracked is the program's, not the loop's:
+// it ends the tracking with nothing chosen (the release behind it waits
+// behind it), closes the flyout as a key does, and stays in the queue,
+// untranslated, for the program's loop, with the focus on the owner frame.
+// The release of a key held from before the press holds nothing back.
+TEST_F(FlyoutTest, AKeyTypedWhileTrackingEndsItAndIsLeftForTheProgram) {
+  DefineFixtureBars();
+  WHalvoToolBar* bar = Docked(20, {32101});
+  LayRow(bar);
+  WToolButton* button = dynamic_cast<WToolButton*>(bar->m_items[0]);
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way ? "a release of a key held from before" : "a key typed");
+    POINT on, client;
+    WHalvoToolBar* fly = OpenOneTool(bar, button, &on, &client);
+    ASSERT_NE(fly, nullptr);
+    MSG msg;
+    if (way == 1) {
+      HeadlessKeyDown('Q');
+      ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+      HeadlessKeyUp('Q');
+    } else {
+      HeadlessKeyPress('Z');
+    }
+    HeadlessMouseUp(on.x, on.y);
+    EXPECT_EQ(fly->FlyoutTrackBegin(MK_LBUTTON, client), way == 1 ? 1 : 0);
+    // The flyout is gone either way (chosen from, or closed by the key, whose
+    // messages go to the owner frame, which has the focus).
+    EXPECT_EQ(ToolbarOpenFlyout(), nullptr);
+    if (way == 0) {
+      EXPECT_EQ(GetFocus(), frame->m_hWnd);
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(CommandPosted(32037 + 0x10000), way == 1);
+    // The key is still waiting, in its order, and no character was made of it.
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(way == 1 ? WM_KEYUP : WM_KEYDOWN));
+    EXPECT_EQ(msg.wParam, WPARAM(way == 1 ? 'Q' : 'Z'));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+    HeadlessClearInput();
+    Pump();
+    CloseFlyout();
+  }
 }
 
 TEST_F(FlyoutTest, TrackingDoesNotStartWhileAnotherWindowHoldsTheCapture) {
