@@ -351,6 +351,33 @@ TEST_F(PickerPropsTest, UndoNamesABevelChangeOfAText) {
   }
 }
 
+// Letters added to a text on the Text page of Object > Object Info stand
+// on the line of the others: a centred "KINRA" made "KINRA 3D" had its
+// new "3" and "D" above the rest, by the centring's height.
+TEST_F(PickerPropsTest, LettersAddedOnTheTextPageStandOnTheTextsLine) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  ASSERT_NE(head->transform.centreOffset.y, 0) << "the new text was not centred";
+  ASSERT_TRUE(RunProperties(head, [&](CObjectPropsDlg* d) {
+    ASSERT_NE(d->TextPage(), nullptr);
+    HWND text = d->TextPage()->m_hWnd;
+    ::SetDlgItemTextA(text, IDC_TEXT_EDIT, "KINRA 3D");
+    dlgtest::Command(text, IDC_TEXT_EDIT, EN_CHANGE);
+    dlgtest::Command(d->m_hWnd, IDC_PROPS_APPLY);
+  }));
+  std::vector<SceneObject*> letters;
+  for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) letters.push_back(o);
+  ASSERT_EQ(letters.size(), 6u) << "I, N, R, A, 3 and D after the head's K";
+  for (SceneObject* o : letters) {
+    const std::string name((const char*)o->name + 1, o->name[0]);
+    EXPECT_FLOAT_EQ(o->transform.position.y, letters[0]->transform.position.y) << name;
+    EXPECT_FLOAT_EQ(o->transform.position.z, letters[0]->transform.position.z) << name;
+    EXPECT_GT(o->transform.scale.x, 0) << name;
+  }
+}
+
 // Each page of Object > Object Info lies inside the tab control's page
 // area, its border left to show (the light page was taller than the
 // others and hid the bottom edge of the frame).
