@@ -17,6 +17,7 @@
 #include "mac/names.h"
 #include "mac/resources.h"
 #include "platform/user/winuser.h"
+#include "render/view.h"
 #include "scene/clipboard.h"
 #include "scene/document.h"
 #include "scene/objedit.h"
@@ -117,6 +118,7 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
   const ObjectTransform keptTransform = o->transform;
   ObjectLimits keptLimits[3];
   GetLimits(o, keptLimits);
+  EngInvalidateObjectInViews(o);  // where it stood
   o->transform = r->transform;
   SetLimits(o, r->limits);
   const float now = EngGetCurrentTime();
@@ -129,6 +131,10 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
     return kEngOutOfMemory;
   }
   EngUpdateSubtreeMatrices(o);
+  // Drawn at its new place, and a light or camera carries its block along
+  // (the shading's light, the camera's view).
+  EngObjectChanged(o);
+  ObjUpdateAfterEdit(o);
   DocMarkModified();
 
   Ptr p = nullptr;

@@ -633,6 +633,43 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
   EXPECT_FLOAT_EQ(box->transform.position.x, 3.0f);
 }
 
+// Object > Align to Object on a light: the light stands where the chosen
+// object stands, and so does the light the shading uses (its block kept
+// the old place, and the views drew the light there until redrawn).
+TEST_F(PickerPropsTest, ALightAlignedToAnObjectLightsFromItsNewPlace) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  SceneObject* target = AddBox("Target");
+  ASSERT_NE(lamp, nullptr);
+  target->transform.position = {3, -2, 5};
+  EngUpdateWorldMatrices(target);
+  EngClearSelection();
+  EngSelectObject(lamp);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
+      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
+      ASSERT_GE(at, 0);
+      ran = true;
+      ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
+  }
+  ASSERT_TRUE(ran);
+  auto* block = (LightBlock*)EngGetAttachment(lamp, kAttachLight);
+  ASSERT_NE(block, nullptr);
+  EXPECT_FLOAT_EQ(block->position.x, 3.0f);
+  EXPECT_FLOAT_EQ(block->position.y, -2.0f);
+  EXPECT_FLOAT_EQ(block->position.z, 5.0f);
+  // Undo puts the shading's light back too.
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditUndo, 0), 0);
+  ASSERT_NE(lamp->transform.position.x, 3.0f) << "Undo left the light at the target";
+  EXPECT_FLOAT_EQ(block->position.x, lamp->world.m[12]);
+  EXPECT_FLOAT_EQ(block->position.y, lamp->world.m[13]);
+  EXPECT_FLOAT_EQ(block->position.z, lamp->world.m[14]);
+}
+
 // Object > New Text "HELLO", then its properties dialog with a deeper text
 // and a deep rounded bevel, OK: the letters stand where they stood (the
 // rebuild of the letters once put every letter but the first back where an
