@@ -124,6 +124,12 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
   const float now = EngGetCurrentTime();
   EngSetCurrentTime(r->time);
   const int32_t failed = EngSetKeyAtCurrentTime(o, r->channels);
+  // A text's letters follow its head's new size and centre offset, keyed
+  // with it, as they do for a move or a typed transform.
+  if (failed != 1 && (o->flagsB & kObjChainHead)) {
+    TextScaleLinked(o, &keptTransform.size);
+    TextShiftLinked(o, &keptTransform.centreOffset);
+  }
   EngSetCurrentTime(now);
   if (failed == 1) {
     o->transform = keptTransform;

@@ -32,6 +32,7 @@
 #include "color/palctx.h"
 #include "color/ui/clrui.h"
 #include "engine/bevel.h"
+#include "engine/keys.h"
 #include "engine/surface.h"
 #include "engine/light.h"
 #include "engine/object.h"
@@ -668,6 +669,66 @@ TEST_F(PickerPropsTest, ALightAlignedToAnObjectLightsFromItsNewPlace) {
   EXPECT_FLOAT_EQ(block->position.x, lamp->world.m[12]);
   EXPECT_FLOAT_EQ(block->position.y, lamp->world.m[13]);
   EXPECT_FLOAT_EQ(block->position.z, lamp->world.m[14]);
+}
+
+// Object > Align to Object on a text: its letters stay together.  The
+// head takes the target's transform, centre offset included, and the other
+// letters follow it (they stayed where they were, and the head's letter
+// stood apart from them), keyed where they now stand; Undo brings all back.
+TEST_F(PickerPropsTest, ATextAlignedToAnObjectKeepsItsLettersTogether) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  SceneObject* target = AddBox("Target");
+  target->transform.position = {3, -2, 5};
+  ASSERT_NE(head->transform.centreOffset.x, target->transform.centreOffset.x) << "the new text was not centred";
+  // Each letter's place from the head's letter.
+  auto places = [&] {
+    std::vector<Vec3> out;
+    const Vec3 c = head->transform.centreOffset;
+    for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) {
+      const Vec3 p = o->transform.position;
+      out.push_back({p.x - c.x, p.y - c.y, p.z - c.z});
+      AnimKey k = EngFindKeyAtTime(o->keys, EngGetCurrentTime());
+      EXPECT_TRUE(k && (*k)->transform.position.x == p.x && (*k)->transform.position.y == p.y)
+          << "a letter's key at the time is not where the letter stands";
+    }
+    return out;
+  };
+  const std::vector<Vec3> before = places();
+  ASSERT_EQ(before.size(), 4u);
+  EngClearSelection();
+  EngSelectObject(head);
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
+      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
+      ASSERT_GE(at, 0);
+      ran = true;
+      ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      dlgtest::Command(dialog, IDOK);
+    });
+    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
+  }
+  ASSERT_TRUE(ran);
+  ASSERT_FLOAT_EQ(head->transform.position.x, 3.0f);
+  const Vec3 offsetAligned = head->transform.centreOffset;
+  std::vector<Vec3> after = places();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_FLOAT_EQ(after[i].x, before[i].x) << "letter " << i + 1;
+    EXPECT_FLOAT_EQ(after[i].y, before[i].y) << "letter " << i + 1;
+    EXPECT_FLOAT_EQ(after[i].z, before[i].z) << "letter " << i + 1;
+  }
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditUndo, 0), 0);
+  ASSERT_NE(head->transform.centreOffset.x, offsetAligned.x) << "Undo left the text aligned";
+  after = places();
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_FLOAT_EQ(after[i].x, before[i].x) << "letter " << i + 1 << " after Undo";
+    EXPECT_FLOAT_EQ(after[i].y, before[i].y) << "letter " << i + 1 << " after Undo";
+  }
 }
 
 // Object > New Text "HELLO", then its properties dialog with a deeper text
