@@ -62,17 +62,7 @@ std::string Scene() {
   return out;
 }
 
-class UndoChainTest : public AppTest {
- protected:
-  void TearDown() override {
-    HeadlessSetIdleHook(nullptr, nullptr);
-    AppTest::TearDown();
-  }
-  void Command(UINT id) {
-    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    Pump();
-  }
-};
+using UndoChainTest = AppTest;
 
 TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
   CVexaApp app;
@@ -83,6 +73,11 @@ TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
   NewTextByDialog("KINRA");
   SceneObject* text = EngGetSelected(1);
   ASSERT_NE(text, nullptr) << "no text was made";
+  // A command of the frame (its menu item), then the messages that follow.
+  auto command = [this](UINT id) {
+    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
+  };
 
   struct Step {
     UINT command;
@@ -105,7 +100,7 @@ TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
       EngClearSelection();
       EngSelectObject(text);
     }
-    Command(step.command);
+    command(step.command);
     ASSERT_STREQ(AppMainFrame->UndoText(), step.undo) << "after command " << step.command;
     if (step.changesScene) ASSERT_NE(Scene(), scenes.back()) << "command " << step.command << " changed nothing";
     scenes.push_back(Scene());
@@ -114,13 +109,13 @@ TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
   const size_t n = scenes.size() - 1;
 
   for (size_t i = n; i > 0; --i) {
-    Command(kCmdEditUndo);
+    command(kCmdEditUndo);
     EXPECT_EQ(Scene(), scenes[i - 1]) << "Undo of step " << i;
     EXPECT_EQ(AppMainFrame->UndoText(), undoTexts[i - 1]) << "Undo of step " << i;
     EXPECT_EQ(AppMainFrame->RedoText(), "Redo" + undoTexts[i].substr(4)) << "Undo of step " << i;
   }
   for (size_t i = 1; i <= n; ++i) {
-    Command(kCmdEditRedo);
+    command(kCmdEditRedo);
     EXPECT_EQ(Scene(), scenes[i]) << "Redo of step " << i;
     EXPECT_EQ(AppMainFrame->UndoText(), undoTexts[i]) << "Redo of step " << i;
   }

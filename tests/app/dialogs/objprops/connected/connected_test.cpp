@@ -75,6 +75,21 @@ class ConnectedPropsTest : public cmdtest::CommandTest {
     while (head && head->type != kObjText) head = head->next;
     return head;
   }
+  // Object > Align to Object with the object named `name` picked in the
+  // list, OK; false when the picker did not open or did not list it.
+  static bool AlignSelectedTo(const char* name) {
+    bool picked = false;
+    dlgtest::IdleAct act([&](HWND dialog) {
+      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
+      const int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name);
+      if (at >= 0) {
+        picked = true;
+        ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      }
+      dlgtest::Command(dialog, at >= 0 ? IDOK : IDCANCEL);
+    });
+    return EditDoCommand(0, kObjItemChoose) == 0 && picked;
+  }
   static std::vector<std::string> NameMenu() {
     std::vector<std::string> out;
     for (int32_t i = 1; i <= MenuObjectItemCount(kObjNameMenuSelect); ++i) {
@@ -618,19 +633,7 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
   target->transform.position.x = 3;
   EngClearSelection();
   EngSelectObject(box);
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
-      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
-      ASSERT_GE(at, 0);
-      ran = true;
-      ::SendMessageA(list, LB_SETCURSEL, at, 0);
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
-  }
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
   EXPECT_FLOAT_EQ(box->transform.position.x, 3.0f);
 }
 
@@ -645,19 +648,7 @@ TEST_F(PickerPropsTest, ALightAlignedToAnObjectLightsFromItsNewPlace) {
   EngUpdateWorldMatrices(target);
   EngClearSelection();
   EngSelectObject(lamp);
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
-      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
-      ASSERT_GE(at, 0);
-      ran = true;
-      ::SendMessageA(list, LB_SETCURSEL, at, 0);
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
-  }
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
   auto* block = (LightBlock*)EngGetAttachment(lamp, kAttachLight);
   ASSERT_NE(block, nullptr);
   EXPECT_FLOAT_EQ(block->position.x, 3.0f);
@@ -700,19 +691,7 @@ TEST_F(PickerPropsTest, ATextAlignedToAnObjectKeepsItsLettersTogether) {
   ASSERT_EQ(before.size(), 4u);
   EngClearSelection();
   EngSelectObject(head);
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
-      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
-      ASSERT_GE(at, 0);
-      ran = true;
-      ::SendMessageA(list, LB_SETCURSEL, at, 0);
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
-  }
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
   ASSERT_FLOAT_EQ(head->transform.position.x, 3.0f);
   const Vec3 offsetAligned = head->transform.centreOffset;
   std::vector<Vec3> after = places();
