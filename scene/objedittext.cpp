@@ -318,6 +318,10 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
       InsertAfter(head, last, o);
       TbUniqueNamesInTree(o);
       EngBroadcast(0, o);
+      // On the group's line: the centring that moved the others (across
+      // by the pen below, up or down and in depth here) moves it too.
+      o->transform.position.y = head->transform.centreOffset.y;
+      o->transform.position.z = head->transform.centreOffset.z;
     }
     o->transform.size.z = depth;
     if (o != head) {

@@ -17,6 +17,7 @@
 #include "mac/names.h"
 #include "mac/resources.h"
 #include "platform/user/winuser.h"
+#include "render/view.h"
 #include "scene/clipboard.h"
 #include "scene/document.h"
 #include "scene/objedit.h"
@@ -117,11 +118,18 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
   const ObjectTransform keptTransform = o->transform;
   ObjectLimits keptLimits[3];
   GetLimits(o, keptLimits);
+  EngInvalidateObjectInViews(o);  // where it stood
   o->transform = r->transform;
   SetLimits(o, r->limits);
   const float now = EngGetCurrentTime();
   EngSetCurrentTime(r->time);
   const int32_t failed = EngSetKeyAtCurrentTime(o, r->channels);
+  // A text's letters follow its head's new size and centre offset, keyed
+  // with it, as they do for a move or a typed transform.
+  if (failed != 1 && (o->flagsB & kObjChainHead)) {
+    TextScaleLinked(o, &keptTransform.size);
+    TextShiftLinked(o, &keptTransform.centreOffset);
+  }
   EngSetCurrentTime(now);
   if (failed == 1) {
     o->transform = keptTransform;
@@ -129,6 +137,10 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
     return kEngOutOfMemory;
   }
   EngUpdateSubtreeMatrices(o);
+  // Drawn at its new place, and a light or camera carries its block along
+  // (the shading's light, the camera's view).
+  EngObjectChanged(o);
+  ObjUpdateAfterEdit(o);
   DocMarkModified();
 
   Ptr p = nullptr;

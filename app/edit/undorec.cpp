@@ -335,6 +335,16 @@ int32_t CutOrCopy(bool unlink) {
   return 0;
 }
 
+// The pasted copy into the scene at top level, selected, with the record
+// that takes it out again.
+void LinkPasted(SceneObject* copy) {
+  EditObjectRecord in = {nullptr, copy, 1, 0, 0, nullptr};
+  EditRelinkObject(&in, 0);
+  EngSetAutoSurface(copy->surface ? 1 : 0);
+  SrfLibClearChanged();
+  if (ClipUndoRecord* r = NewClipRecord(kClipUndoPaste, copy, nullptr)) PushClip(r, kUndoPaste);
+}
+
 }  // namespace
 
 int32_t EditCut() { return CutOrCopy(true); }
@@ -346,12 +356,7 @@ int32_t EditPaste() {
   if (!clip->object) return kNoRecord;
   SceneObject* copy = ClipMakeSceneCopy(clip);
   if (!copy) return kNoRecord;
-  EditObjectRecord in = {nullptr, copy, 1, 0, 0, nullptr};
-  EditRelinkObject(&in, 0);
-  EngSetAutoSurface(copy->surface ? 1 : 0);
-  SrfLibClearChanged();
-  ClipUndoRecord* r = NewClipRecord(kClipUndoPaste, copy, nullptr);
-  if (r) PushClip(r, kUndoPaste);
+  LinkPasted(copy);
   return 0;
 }
 
@@ -398,7 +403,11 @@ void ClipUndoApply(void* data, int16_t) {
       break;
     }
     case kClipRedoPaste:
-      EditPaste();
+      // The copy the undo took out comes back, not a new one: the records
+      // after the Paste (a Delete of the copy, a move) name that object.
+      if (!r->object) return;
+      r->owned = 0;
+      LinkPasted(r->object);
       break;
     default:
       break;

@@ -32,6 +32,7 @@
 #include "color/palctx.h"
 #include "color/ui/clrui.h"
 #include "engine/bevel.h"
+#include "engine/keys.h"
 #include "engine/surface.h"
 #include "engine/light.h"
 #include "engine/object.h"
@@ -73,6 +74,21 @@ class ConnectedPropsTest : public cmdtest::CommandTest {
     SceneObject* head = EngGetSceneRoot();
     while (head && head->type != kObjText) head = head->next;
     return head;
+  }
+  // Object > Align to Object with the object named `name` picked in the
+  // list, OK; false when the picker did not open or did not list it.
+  static bool AlignSelectedTo(const char* name) {
+    bool picked = false;
+    dlgtest::IdleAct act([&](HWND dialog) {
+      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
+      const int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name);
+      if (at >= 0) {
+        picked = true;
+        ::SendMessageA(list, LB_SETCURSEL, at, 0);
+      }
+      dlgtest::Command(dialog, at >= 0 ? IDOK : IDCANCEL);
+    });
+    return EditDoCommand(0, kObjItemChoose) == 0 && picked;
   }
   static std::vector<std::string> NameMenu() {
     std::vector<std::string> out;
@@ -351,6 +367,33 @@ TEST_F(PickerPropsTest, UndoNamesABevelChangeOfAText) {
   }
 }
 
+// Letters added to a text on the Text page of Object > Object Info stand
+// on the line of the others: a centred "KINRA" made "KINRA 3D" had its
+// new "3" and "D" above the rest, by the centring's height.
+TEST_F(PickerPropsTest, LettersAddedOnTheTextPageStandOnTheTextsLine) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  ASSERT_NE(head->transform.centreOffset.y, 0) << "the new text was not centred";
+  ASSERT_TRUE(RunProperties(head, [&](CObjectPropsDlg* d) {
+    ASSERT_NE(d->TextPage(), nullptr);
+    HWND text = d->TextPage()->m_hWnd;
+    ::SetDlgItemTextA(text, IDC_TEXT_EDIT, "KINRA 3D");
+    dlgtest::Command(text, IDC_TEXT_EDIT, EN_CHANGE);
+    dlgtest::Command(d->m_hWnd, IDC_PROPS_APPLY);
+  }));
+  std::vector<SceneObject*> letters;
+  for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) letters.push_back(o);
+  ASSERT_EQ(letters.size(), 6u) << "I, N, R, A, 3 and D after the head's K";
+  for (SceneObject* o : letters) {
+    const std::string name((const char*)o->name + 1, o->name[0]);
+    EXPECT_FLOAT_EQ(o->transform.position.y, letters[0]->transform.position.y) << name;
+    EXPECT_FLOAT_EQ(o->transform.position.z, letters[0]->transform.position.z) << name;
+    EXPECT_GT(o->transform.scale.x, 0) << name;
+  }
+}
+
 // Each page of Object > Object Info lies inside the tab control's page
 // area, its border left to show (the light page was taller than the
 // others and hid the bottom edge of the frame).
@@ -590,20 +633,81 @@ TEST_F(ConnectedPropsTest, TheChooseItemPicksAnObjectToAlignTo) {
   target->transform.position.x = 3;
   EngClearSelection();
   EngSelectObject(box);
-  bool ran = false;
-  {
-    dlgtest::IdleAct act([&](HWND dialog) {
-      HWND list = ::GetDlgItem(dialog, IDC_PICK_OBJECTS);
-      int at = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Target");
-      ASSERT_GE(at, 0);
-      ran = true;
-      ::SendMessageA(list, LB_SETCURSEL, at, 0);
-      dlgtest::Command(dialog, IDOK);
-    });
-    EXPECT_EQ(EditDoCommand(0, kObjItemChoose), 0);
-  }
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
   EXPECT_FLOAT_EQ(box->transform.position.x, 3.0f);
+}
+
+// Object > Align to Object on a light: the light stands where the chosen
+// object stands, and so does the light the shading uses (its block kept
+// the old place, and the views drew the light there until redrawn).
+TEST_F(PickerPropsTest, ALightAlignedToAnObjectLightsFromItsNewPlace) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  SceneObject* target = AddBox("Target");
+  ASSERT_NE(lamp, nullptr);
+  target->transform.position = {3, -2, 5};
+  EngUpdateWorldMatrices(target);
+  EngClearSelection();
+  EngSelectObject(lamp);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
+  auto* block = (LightBlock*)EngGetAttachment(lamp, kAttachLight);
+  ASSERT_NE(block, nullptr);
+  EXPECT_FLOAT_EQ(block->position.x, 3.0f);
+  EXPECT_FLOAT_EQ(block->position.y, -2.0f);
+  EXPECT_FLOAT_EQ(block->position.z, 5.0f);
+  // Undo puts the shading's light back too.
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditUndo, 0), 0);
+  ASSERT_NE(lamp->transform.position.x, 3.0f) << "Undo left the light at the target";
+  EXPECT_FLOAT_EQ(block->position.x, lamp->world.m[12]);
+  EXPECT_FLOAT_EQ(block->position.y, lamp->world.m[13]);
+  EXPECT_FLOAT_EQ(block->position.z, lamp->world.m[14]);
+}
+
+// Object > Align to Object on a text: its letters stay together.  The
+// head takes the target's transform, centre offset included, and the other
+// letters follow it (they stayed where they were, and the head's letter
+// stood apart from them), keyed where they now stand; Undo brings all back.
+TEST_F(PickerPropsTest, ATextAlignedToAnObjectKeepsItsLettersTogether) {
+  NewTextByDialog("KINRA");
+  SceneObject* head = EngGetSelected(1);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->type, kObjText);
+  SceneObject* target = AddBox("Target");
+  target->transform.position = {3, -2, 5};
+  ASSERT_NE(head->transform.centreOffset.x, target->transform.centreOffset.x) << "the new text was not centred";
+  // Each letter's place from the head's letter.
+  auto places = [&] {
+    std::vector<Vec3> out;
+    const Vec3 c = head->transform.centreOffset;
+    for (SceneObject* o = EngNextLinkedObject(head); o; o = EngNextLinkedObject(o)) {
+      const Vec3 p = o->transform.position;
+      out.push_back({p.x - c.x, p.y - c.y, p.z - c.z});
+      AnimKey k = EngFindKeyAtTime(o->keys, EngGetCurrentTime());
+      EXPECT_TRUE(k && (*k)->transform.position.x == p.x && (*k)->transform.position.y == p.y)
+          << "a letter's key at the time is not where the letter stands";
+    }
+    return out;
+  };
+  const std::vector<Vec3> before = places();
+  ASSERT_EQ(before.size(), 4u);
+  EngClearSelection();
+  EngSelectObject(head);
+  ASSERT_TRUE(AlignSelectedTo("Target"));
+  ASSERT_FLOAT_EQ(head->transform.position.x, 3.0f);
+  const Vec3 offsetAligned = head->transform.centreOffset;
+  std::vector<Vec3> after = places();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_FLOAT_EQ(after[i].x, before[i].x) << "letter " << i + 1;
+    EXPECT_FLOAT_EQ(after[i].y, before[i].y) << "letter " << i + 1;
+    EXPECT_FLOAT_EQ(after[i].z, before[i].z) << "letter " << i + 1;
+  }
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdEditUndo, 0), 0);
+  ASSERT_NE(head->transform.centreOffset.x, offsetAligned.x) << "Undo left the text aligned";
+  after = places();
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_FLOAT_EQ(after[i].x, before[i].x) << "letter " << i + 1 << " after Undo";
+    EXPECT_FLOAT_EQ(after[i].y, before[i].y) << "letter " << i + 1 << " after Undo";
+  }
 }
 
 // Object > New Text "HELLO", then its properties dialog with a deeper text
