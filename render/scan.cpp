@@ -840,6 +840,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 // the same two edges active and fills the same span.  0 when they do not
 // (nothing is written and nothing shaded then).  `lazy` as ChainRows takes
 // it.
+void FillChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr, int16_t shading,
+                   const FlatShading* lazy);
+
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
@@ -893,7 +896,15 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     }
   }
   if (endL != endR) return 0;
+  FillChainRows(s, left, nl, right, nr, shading, lazy);
+  return 1;
+}
 
+// The rows of a face whose edges, stepped into the tile, form the left and
+// right chains given (see FillChains).  Which chain is the left one does not
+// matter: each row's span runs from the nearer x to the farther.
+void FillChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr, int16_t shading,
+                   const FlatShading* lazy) {
 #if defined(__SSE2__)
   if (shading == kRndShadeSmooth)
     ChainRows<true>(s, left, nl, right, nr, nullptr);
@@ -923,7 +934,6 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     }
   }
 #endif
-  return 1;
 }
 
 }  // namespace
@@ -1589,7 +1599,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       };
       // A triangle's corners were mapped by the hidden test; they are made
       // in the order its slots first reach them.
-      if (triangle.mapped)
+      if (triangle.mapped) {
         for (int i = 0; i < 3; ++i) {
           Corner& c = corners[cornerCount++];
           c.vertex = triangle.vertex[i];
@@ -1598,7 +1608,43 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           c.depth = triangle.depth[i];
           colour(c);
         }
-      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        // Its three edges join the corners pairwise, each set up from its
+        // upper corner (an edge whose corners share a row covers none and
+        // drops out, whichever its upper one), so they are made from the
+        // corners in row order: the edge from the top corner to the bottom
+        // one is one chain, the edges through the middle corner the other.
+        // Those in the tile's rows start where their chain ends (the first
+        // two on the long edge's first row, the last where the middle one
+        // ends), so FillChains would fill them along the same two chains.
+        int t = 0, m = 1, b = 2;
+        if (corners[m].row < corners[t].row) std::swap(t, m);
+        if (corners[b].row < corners[m].row) std::swap(m, b);
+        if (corners[m].row < corners[t].row) std::swap(t, m);
+        auto edge = [&](const Corner& u, const Corner& w) -> ScanEdge* {
+          ScanEdge* e = &quad[n];
+          e->next = nullptr;
+          if (!SetupEdge(u.row, u.column, w.row, w.column, u.depth, w.depth, s->tileSamples.top,
+                         s->tileSamples.bottom, e))
+            return nullptr;
+          e->order = n;
+          std::memcpy(e->colour, u.colour, sizeof u.colour);
+          GouraudSteps(e, w.colour);
+          ++n;
+          RndStepEdge(e, s->tileSamples.top, kRndShadeSmooth);
+          return e;
+        };
+        // The long edge covers every row the other two do: without it the
+        // face has no row in the tile (and goes the general way, as before).
+        if (ScanEdge* const along = edge(corners[t], corners[b])) {
+          ScanEdge* other[2];
+          int others = 0;
+          if (ScanEdge* e = edge(corners[t], corners[m])) other[others++] = e;
+          if (ScanEdge* e = edge(corners[m], corners[b])) other[others++] = e;
+          FillChainRows(s, &along, 1, other, others, kRndShadeSmooth, nullptr);
+          return 0;
+        }
+      }
+      for (uint16_t slot = 0; slot < face->edgeCount && !triangle.mapped; ++slot) {
         const MeshEdge& me = mesh->edges[list[slot]];
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
