@@ -256,13 +256,48 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
   }
 }
 
+inline void GouraudSteps(ScanEdge* e, const int32_t lower[3]);
+
 // RndSetupEdge, inlined where faces are set up (its call is a good part
-// of a small face's set-up).
+// of a small face's set-up).  With colours (cA, cB: the upper and lower
+// ends' channels) it also sets the edge's colours and their steps as
+// RndGouraudSteps does.
 inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
-                         int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
+                         int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e,
+                         const int32_t* cA = nullptr, const int32_t* cB = nullptr) {
   const int32_t rows = rowB - rowA;
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
+  e->x = (int64_t)colA * 65536;
+  e->row = rowA;
+  e->depth = zA;
+  e->rowsLeft = rows - cut;
+  e->rowCount = rows;
+  if (cA) std::memcpy(e->colour, cA, sizeof e->colour);
+#if defined(__SSE2__)
+  // A smooth edge of 2 .. kReciprocals - 1 rows: its five steps as the
+  // products with the reciprocal below, in three packed ones.  Each
+  // quotient fits in int32 (the x and depth differences lie within 2^32 and
+  // are divided by 2 or more), so truncating to int32 gives what truncating
+  // to int64 does.
+  if (cA && (uint32_t)rows - 2u < (uint32_t)(kReciprocals - 2)) {
+    const __m128d r = _mm_set1_pd(gReciprocals.of[rows]);
+    const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+    auto quotients = [&](__m128d d) {
+      const __m128d v = _mm_mul_pd(d, r);
+      return _mm_cvttpd_epi32(_mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, sign), away)));
+    };
+    const __m128i xz = quotients(_mm_set_pd((double)zB - (double)zA, ((double)colB - (double)colA) * 65536.0));
+    const __m128i c01 = quotients(_mm_set_pd((double)cB[1] - (double)cA[1], (double)cB[0] - (double)cA[0]));
+    const __m128i c2 = quotients(_mm_set_pd(0.0, (double)cB[2] - (double)cA[2]));
+    e->xStep = _mm_cvtsi128_si32(xz);
+    e->depthStep = _mm_cvtsi128_si32(_mm_srli_si128(xz, 4));
+    e->colourStep[0] = _mm_cvtsi128_si32(c01);
+    e->colourStep[1] = _mm_cvtsi128_si32(_mm_srli_si128(c01, 4));
+    e->colourStep[2] = _mm_cvtsi128_si32(c2);
+    return 1;
+  }
+#endif
   // x's step is what (double)(colB - colA) / rows * 65536.0 truncates to:
   // scaling by 2^16 commutes with the rounding, so that is the truncated
   // quotient of doubles of the column difference in 16.16, the integer
@@ -271,11 +306,7 @@ inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB,
   // its table's range).  The depth step likewise.
   e->xStep = StepQuotient(((int64_t)colB - colA) * 65536, rows);
   e->depthStep = (int32_t)StepQuotient((int64_t)zB - zA, rows);
-  e->x = (int64_t)colA * 65536;
-  e->row = rowA;
-  e->depth = zA;
-  e->rowsLeft = rows - cut;
-  e->rowCount = rows;
+  if (cA) GouraudSteps(e, cB);
   return 1;
 }
 
@@ -1624,11 +1655,9 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           ScanEdge* e = &quad[n];
           e->next = nullptr;
           if (!SetupEdge(u.row, u.column, w.row, w.column, u.depth, w.depth, s->tileSamples.top,
-                         s->tileSamples.bottom, e))
+                         s->tileSamples.bottom, e, u.colour, w.colour))
             return nullptr;
           e->order = n;
-          std::memcpy(e->colour, u.colour, sizeof u.colour);
-          GouraudSteps(e, w.colour);
           ++n;
           RndStepEdge(e, s->tileSamples.top, kRndShadeSmooth);
           return e;
@@ -1652,11 +1681,9 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         // Every field the chains read is set below.
         quad[n].next = nullptr;
         if (!SetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
-                       s->tileSamples.bottom, &quad[n]))
+                       s->tileSamples.bottom, &quad[n], a->colour, b->colour))
           continue;
         quad[n].order = slot;
-        std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
-        GouraudSteps(&quad[n], b->colour);
         ++n;
       }
     } else {
