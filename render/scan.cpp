@@ -979,8 +979,9 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
 int64_t RndStepQuotient(int64_t n, int32_t d) { return StepQuotient(n, d); }
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
-                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
-  return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e);
+                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e,
+                     const int32_t* upperColour, const int32_t* lowerColour) {
+  return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e, upperColour, lowerColour);
 }
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) { GouraudSteps(e, lower); }
