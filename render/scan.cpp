@@ -256,13 +256,48 @@ void SpanBetween(ScanState* s, const ScanEdge* a, const ScanEdge* b, int16_t sha
   }
 }
 
+inline void GouraudSteps(ScanEdge* e, const int32_t lower[3]);
+
 // RndSetupEdge, inlined where faces are set up (its call is a good part
-// of a small face's set-up).
+// of a small face's set-up).  With colours (cA, cB: the upper and lower
+// ends' channels) it also sets the edge's colours and their steps as
+// RndGouraudSteps does.
 inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
-                         int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
+                         int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e,
+                         const int32_t* cA = nullptr, const int32_t* cB = nullptr) {
   const int32_t rows = rowB - rowA;
   if (rows <= 0 || clipBottom <= rowA || rowB - 1 < clipTop) return 0;
   const int32_t cut = clipBottom <= rowB - 1 ? rowB - clipBottom : 0;
+  e->x = (int64_t)colA * 65536;
+  e->row = rowA;
+  e->depth = zA;
+  e->rowsLeft = rows - cut;
+  e->rowCount = rows;
+  if (cA) std::memcpy(e->colour, cA, sizeof e->colour);
+#if defined(__SSE2__)
+  // A smooth edge of 2 .. kReciprocals - 1 rows: its five steps as the
+  // products with the reciprocal below, in three packed ones.  Each
+  // quotient fits in int32 (the x and depth differences lie within 2^32 and
+  // are divided by 2 or more), so truncating to int32 gives what truncating
+  // to int64 does.
+  if (cA && (uint32_t)rows - 2u < (uint32_t)(kReciprocals - 2)) {
+    const __m128d r = _mm_set1_pd(gReciprocals.of[rows]);
+    const __m128d sign = _mm_set1_pd(-0.0), away = _mm_set1_pd(0x1p-18);
+    auto quotients = [&](__m128d d) {
+      const __m128d v = _mm_mul_pd(d, r);
+      return _mm_cvttpd_epi32(_mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, sign), away)));
+    };
+    const __m128i xz = quotients(_mm_set_pd((double)zB - (double)zA, ((double)colB - (double)colA) * 65536.0));
+    const __m128i c01 = quotients(_mm_set_pd((double)cB[1] - (double)cA[1], (double)cB[0] - (double)cA[0]));
+    const __m128i c2 = quotients(_mm_set_pd(0.0, (double)cB[2] - (double)cA[2]));
+    e->xStep = _mm_cvtsi128_si32(xz);
+    e->depthStep = _mm_cvtsi128_si32(_mm_srli_si128(xz, 4));
+    e->colourStep[0] = _mm_cvtsi128_si32(c01);
+    e->colourStep[1] = _mm_cvtsi128_si32(_mm_srli_si128(c01, 4));
+    e->colourStep[2] = _mm_cvtsi128_si32(c2);
+    return 1;
+  }
+#endif
   // x's step is what (double)(colB - colA) / rows * 65536.0 truncates to:
   // scaling by 2^16 commutes with the rounding, so that is the truncated
   // quotient of doubles of the column difference in 16.16, the integer
@@ -271,11 +306,7 @@ inline int32_t SetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB,
   // its table's range).  The depth step likewise.
   e->xStep = StepQuotient(((int64_t)colB - colA) * 65536, rows);
   e->depthStep = (int32_t)StepQuotient((int64_t)zB - zA, rows);
-  e->x = (int64_t)colA * 65536;
-  e->row = rowA;
-  e->depth = zA;
-  e->rowsLeft = rows - cut;
-  e->rowCount = rows;
+  if (cA) GouraudSteps(e, cB);
   return 1;
 }
 
@@ -840,6 +871,9 @@ void ChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* rig
 // the same two edges active and fills the same span.  0 when they do not
 // (nothing is written and nothing shaded then).  `lazy` as ChainRows takes
 // it.
+void FillChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr, int16_t shading,
+                   const FlatShading* lazy);
+
 int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const FlatShading* lazy) {
   // Into the tile, then in the order of their start rows.
   const int32_t top = s->tileSamples.top;
@@ -893,7 +927,15 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     }
   }
   if (endL != endR) return 0;
+  FillChainRows(s, left, nl, right, nr, shading, lazy);
+  return 1;
+}
 
+// The rows of a face whose edges, stepped into the tile, form the left and
+// right chains given (see FillChains).  Which chain is the left one does not
+// matter: each row's span runs from the nearer x to the farther.
+void FillChainRows(ScanState* s, ScanEdge* const* left, int nl, ScanEdge* const* right, int nr, int16_t shading,
+                   const FlatShading* lazy) {
 #if defined(__SSE2__)
   if (shading == kRndShadeSmooth)
     ChainRows<true>(s, left, nl, right, nr, nullptr);
@@ -923,7 +965,6 @@ int32_t FillChains(ScanState* s, ScanEdge* e, int n, int16_t shading, const Flat
     }
   }
 #endif
-  return 1;
 }
 
 }  // namespace
@@ -938,8 +979,9 @@ void RndMapToSample(const ScanState* s, const Vec3* p, int32_t* row, int32_t* co
 int64_t RndStepQuotient(int64_t n, int32_t d) { return StepQuotient(n, d); }
 
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
-                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e) {
-  return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e);
+                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* e,
+                     const int32_t* upperColour, const int32_t* lowerColour) {
+  return SetupEdge(rowA, colA, rowB, colB, zA, zB, clipTop, clipBottom, e, upperColour, lowerColour);
 }
 
 void RndGouraudSteps(ScanEdge* e, const int32_t lower[3]) { GouraudSteps(e, lower); }
@@ -1589,7 +1631,7 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
       };
       // A triangle's corners were mapped by the hidden test; they are made
       // in the order its slots first reach them.
-      if (triangle.mapped)
+      if (triangle.mapped) {
         for (int i = 0; i < 3; ++i) {
           Corner& c = corners[cornerCount++];
           c.vertex = triangle.vertex[i];
@@ -1598,7 +1640,41 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
           c.depth = triangle.depth[i];
           colour(c);
         }
-      for (uint16_t slot = 0; slot < face->edgeCount; ++slot) {
+        // Its three edges join the corners pairwise, each set up from its
+        // upper corner (an edge whose corners share a row covers none and
+        // drops out, whichever its upper one), so they are made from the
+        // corners in row order: the edge from the top corner to the bottom
+        // one is one chain, the edges through the middle corner the other.
+        // Those in the tile's rows start where their chain ends (the first
+        // two on the long edge's first row, the last where the middle one
+        // ends), so FillChains would fill them along the same two chains.
+        int t = 0, m = 1, b = 2;
+        if (corners[m].row < corners[t].row) std::swap(t, m);
+        if (corners[b].row < corners[m].row) std::swap(m, b);
+        if (corners[m].row < corners[t].row) std::swap(t, m);
+        auto edge = [&](const Corner& u, const Corner& w) -> ScanEdge* {
+          ScanEdge* e = &quad[n];
+          e->next = nullptr;
+          if (!SetupEdge(u.row, u.column, w.row, w.column, u.depth, w.depth, s->tileSamples.top,
+                         s->tileSamples.bottom, e, u.colour, w.colour))
+            return nullptr;
+          e->order = n;
+          ++n;
+          RndStepEdge(e, s->tileSamples.top, kRndShadeSmooth);
+          return e;
+        };
+        // The long edge covers every row the other two do: without it the
+        // face has no row in the tile (and goes the general way, as before).
+        if (ScanEdge* const along = edge(corners[t], corners[b])) {
+          ScanEdge* other[2];
+          int others = 0;
+          if (ScanEdge* e = edge(corners[t], corners[m])) other[others++] = e;
+          if (ScanEdge* e = edge(corners[m], corners[b])) other[others++] = e;
+          FillChainRows(s, &along, 1, other, others, kRndShadeSmooth, nullptr);
+          return 0;
+        }
+      }
+      for (uint16_t slot = 0; slot < face->edgeCount && !triangle.mapped; ++slot) {
         const MeshEdge& me = mesh->edges[list[slot]];
         const Corner* a = &corner(me.v0);
         const Corner* b = &corner(me.v1);
@@ -1606,11 +1682,9 @@ int32_t RndRasterizeFace(SceneObject* object, Mesh* mesh, MeshFace* face, uint16
         // Every field the chains read is set below.
         quad[n].next = nullptr;
         if (!SetupEdge(a->row, a->column, b->row, b->column, a->depth, b->depth, s->tileSamples.top,
-                       s->tileSamples.bottom, &quad[n]))
+                       s->tileSamples.bottom, &quad[n], a->colour, b->colour))
           continue;
         quad[n].order = slot;
-        std::memcpy(quad[n].colour, a->colour, sizeof a->colour);
-        GouraudSteps(&quad[n], b->colour);
         ++n;
       }
     } else {

@@ -127,9 +127,11 @@ constexpr int64_t kRndStepQuotientLimit = 1ll << 32;
 int64_t RndStepQuotient(int64_t n, int32_t d);
 // Sets up an edge between an upper and a lower sample point for the rows
 // clipTop .. clipBottom - 1.  1 when it covers at least one of them, else 0
-// (the edge is then not changed).
+// (the edge is then not changed).  With the ends' colours it also sets the
+// edge's colour and steps as RndGouraudSteps does.
 int32_t RndSetupEdge(int32_t rowA, int32_t colA, int32_t rowB, int32_t colB, int32_t zA,
-                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* edge);
+                     int32_t zB, int32_t clipTop, int32_t clipBottom, ScanEdge* edge,
+                     const int32_t* upperColour = nullptr, const int32_t* lowerColour = nullptr);
 // Turns the lower end's colour into per-row steps from the edge's colour.
 void RndGouraudSteps(ScanEdge* edge, const int32_t lower[3]);
 // Moves an edge down to a row, adding its steps once per row.

@@ -111,6 +111,43 @@ TEST_F(FrameTest, ChainsAndTheGeneralPathFillTheSameSamples) {
   }
 }
 
+TEST_F(FrameTest, TrianglesInEveryCornerOrderFillAsTheGeneralPathDoes) {
+  // A triangle's edges are made from its corners in row order, its long edge
+  // one chain and the two through its middle corner the other.  Whichever
+  // corner its edge walk reaches first, with two corners on one row, and cut
+  // by the tiles' tops and bottoms and the view's, it must fill as the
+  // general path does in every mode.
+  AddDirectionalLight({0.3f, -0.5f, -1}, {1, 1, 1});
+  struct Shape {
+    Vec3 corner[3];
+    const char* what;
+  };
+  const Shape shapes[] = {
+      {{{-1.2f, -1.0f, 0.2f}, {1.1f, -0.3f, -0.4f}, {0.1f, 1.3f, 0.6f}}, "three rows"},
+      {{{-1.3f, -0.8f, 0.3f}, {1.2f, -0.8f, -0.5f}, {0.2f, 1.2f, 0.1f}}, "two corners on the top row"},
+      {{{-1.1f, 0.9f, -0.2f}, {1.3f, 0.9f, 0.4f}, {-0.3f, -1.1f, 0.7f}}, "two corners on the bottom row"},
+      {{{-0.4f, -2.6f, 0.5f}, {1.7f, 0.2f, -0.6f}, {-1.6f, 2.7f, 0.0f}}, "past the view's top and bottom"},
+      {{{-1.5f, -0.2f, 0.5f}, {1.6f, 0.1f, -0.6f}, {-1.4f, 0.3f, 0.0f}}, "a sliver"},
+  };
+  const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  const Surface surface = NewSurface(0.9f, 0.6f, 0.3f, 0.5f);
+  for (const Shape& shape : shapes)
+    for (const auto& order : orders) {
+      SceneObject* o = AddMeshObject(
+          PolygonMesh({shape.corner[order[0]], shape.corner[order[1]], shape.corner[order[2]]}), surface);
+      o->objectMesh->twoSided = 1;
+      PrepareScene();
+      ExpectChainsAsGeneral(
+          [&](int16_t antialias, int16_t shading, MacPoint tile, std::vector<uint32_t>* out) {
+            return Render(Settings(antialias, shading), kW, kH, tile, out);
+          },
+          MacPoint{kH, kW}, MacPoint{7, 5}, 20u,
+          std::string(shape.what) + " order " + std::to_string(order[0]) + std::to_string(order[1]) +
+              std::to_string(order[2]));
+      EngDeleteScene();
+    }
+}
+
 // A fine ring of 60 x 15 quadrilaterals: at 96 x 72 most of its spans are
 // one to four samples wide.
 const Vec3* FineRingVertex(Vec3* out, int column, int row, void*) {

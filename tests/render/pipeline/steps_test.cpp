@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "render/scan.h"
@@ -68,6 +69,44 @@ TEST(SetupEdge, StepsAreTheTruncatedQuotientsOfDoubles) {
         ASSERT_EQ(e.x, (int64_t)colA * 65536);
         ASSERT_EQ(e.rowsLeft, rows);
       }
+}
+
+TEST(SetupEdge, WithColoursItSetsTheFieldsOfSetupAndGouraudStepsApart) {
+  // An edge set up with its ends' colours (the smooth chains' set-up, whose
+  // steps of 2 .. 1023 rows are packed products) must have every field of
+  // one set up without them and given RndGouraudSteps: the widest column,
+  // depth and colour differences, both signs, near multiples of the row
+  // count, over every edge height the reciprocals cover and a few beyond,
+  // also cut by the clip rows.
+  struct Ends {
+    int32_t colA, colB, zA, zB;
+  };
+  const Ends ends[] = {{-30001, 30000, INT32_MIN, INT32_MAX},
+                       {30000, -30001, INT32_MAX, INT32_MIN},
+                       {0, 1, -1, 0},
+                       {-7, 7, 2000000000, -2000000000},
+                       {12, 12, 5, 5},
+                       {100, -100, INT32_MAX, INT32_MAX - 1}};
+  const int32_t colours[][2] = {{0, 65535}, {65535, 0}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {40000, 39999}};
+  for (int32_t rows = 1; rows < 1100; ++rows)
+    for (const Ends& e : ends)
+      for (const auto& c : colours)
+        for (int32_t near : {0, 1, -1}) {
+          // Differences near a multiple of the row count in the middle channel.
+          const int32_t upper[3] = {c[0], 1000, c[1]};
+          const int32_t lower[3] = {c[1], 1000 + 3 * rows + near, c[0]};
+          for (int32_t clipBottom : {5000, 10 + rows / 2 + 1}) {
+            ScanEdge apart = {}, together = {};
+            ASSERT_EQ(RndSetupEdge(10, e.colA, 10 + rows, e.colB, e.zA, e.zB, 0, clipBottom, &apart), 1);
+            std::memcpy(apart.colour, upper, sizeof upper);
+            RndGouraudSteps(&apart, lower);
+            ASSERT_EQ(RndSetupEdge(10, e.colA, 10 + rows, e.colB, e.zA, e.zB, 0, clipBottom, &together, upper, lower),
+                      1);
+            ASSERT_EQ(std::memcmp(&apart, &together, sizeof apart), 0)
+                << e.colA << " .. " << e.colB << ", " << e.zA << " .. " << e.zB << " over " << rows << " rows, colours "
+                << c[0] << " .. " << c[1] << ", clip " << clipBottom;
+          }
+        }
 }
 
 TEST(GouraudSteps, AreTheTruncatedQuotientsOfDoublesPerChannel) {
