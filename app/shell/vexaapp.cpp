@@ -18,6 +18,7 @@
 #include "app/edit/vwredraw.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/scenedoc.h"
+#include "app/edit/vwwindows.h"
 #include "app/shell/sceneview.h"
 #include "app/shell/startup.h"
 #include "fontman/fontman.h"
@@ -796,9 +797,16 @@ void CVexaApp::NewSceneRecord() {
   TbSetModeFlags(MODE_LOADING, 1);
   const int32_t status = DocFileMenu(kFileItemNew);
   TbSetModeFlags(MODE_LOADING, 0);
+  if (status != 0) return;
   // The new scene renders as the user last set it up: the size, quality,
   // codec and output choice kept in the preferences.
-  if (status == 0) MovSyncRenderSettings();
+  MovSyncRenderSettings();
+  // The first pane's view is the active and the current one, as the frame
+  // shows it: Render Movie, Print and the keys take the current view.
+  if (AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd())) {
+    if (CSceneView* pane = AppMainFrame->GetViewPane1()) AppMainFrame->SetActiveView(pane);
+    if (View3D* first = AppMainFrame->PaneView(1)) VwBringToFront(first);
+  }
 }
 
 // The loading mode starts once a file is chosen: the views painted again

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/edit/tlwin.h"
+#include "app/edit/vwmarks.h"
 #include "app/shell/scenedoc.h"
 #include "app/shell/sceneview.h"
 #include "engine/selection.h"
@@ -660,6 +661,9 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderAModalDialog) {
     RECT paneRect{};
     ::GetWindowRect(pane, &paneRect);
     const int width = paneRect.right - paneRect.left;
+    // The text's selection marks blink in the current view, and a repaint
+    // takes them off until their next blink: the picture is the scene's.
+    VwHideSelectionMarks();
     const std::vector<uint32_t> before = ShownPixels(pane);
     ASSERT_FALSE(before.empty());
     bool shown = false;
@@ -699,6 +703,7 @@ TEST_F(FirstLookTest, TheViewsKeepTheScenePaintedUnderTheSaveBeforeClosingQuesti
   RECT paneRect{};
   ::GetWindowRect(pane, &paneRect);
   const int width = paneRect.right - paneRect.left;
+  VwHideSelectionMarks();  // as in the test above
   const std::vector<uint32_t> before = ShownPixels(pane);
   ASSERT_FALSE(before.empty());
   // The box as a display shows it: a modal dialog of its own.

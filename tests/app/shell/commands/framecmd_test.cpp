@@ -204,6 +204,25 @@ TEST_F(FrameCommandTest, RenderMovieProposesTheNewScenesOwnName) {
   EXPECT_EQ(gProposedMovie, title + ".avi");
 }
 
+// The scene of the start-up and one File > New makes: the first pane's
+// view, which the frame shows active, is the engine's current one, so
+// Render Movie renders it without asking which view.
+TEST_F(FrameCommandTest, ANewScenesCurrentViewIsTheFirstPanesAndRendersWithoutAQuestion) {
+  gMovieHooks.runMovieFileDialog = [](const char*, const char*, const char*, const char*, char*, size_t,
+                                      int32_t*) -> int32_t { return 0; };
+  for (const bool fileNew : {false, true}) {
+    SCOPED_TRACE(fileNew ? "File > New" : "the start-up's scene");
+    if (fileNew) Command(57600);
+    View3D* head = nullptr;
+    VwGetCurrentView(&head);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head, AppMainFrame->PaneView(1));
+    HeadlessClearMessageBoxes();
+    Command(32792);
+    for (const HeadlessMessageBox& box : HeadlessMessageBoxes()) EXPECT_NE(box.text, Text(kMsgRenderWhichView));
+  }
+}
+
 TEST_F(FrameCommandTest, DialogCommandsRunWhatTheHooksMakeAndRedrawOnOk) {
   View3D* view = AppMainFrame->PaneView(1);
   ASSERT_NE(view, nullptr);

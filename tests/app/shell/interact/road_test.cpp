@@ -100,13 +100,22 @@ TEST_F(InteractRoadTest, CreateDragAndUndoThroughTheView) {
   EXPECT_EQ(Count(), before);
 }
 
-// A press in a view that is not the current one (the frame's first active
-// view is chosen while the document loads) works in the view pressed: it
+// A press in a view that is not the current one works in the view pressed: it
 // becomes the current view, and the new object lies under the click in its
 // camera, not under the same pixel of the view drawn last.
 TEST_F(InteractRoadTest, ToolPressInAnotherViewWorksInThatView) {
+  // A new scene makes the first pane's camera view current; another pane's
+  // view is made current as a click on it would.
+  for (int32_t p = 1; p <= 4; ++p) {
+    View3D* v = AppMainFrame->PaneView(p);
+    if (v && v->kind != kViewKindCamera) {
+      VwBringToFront(v);
+      break;
+    }
+  }
   View3D* head = nullptr;
   VwGetCurrentView(&head);
+  ASSERT_NE(head->kind, kViewKindCamera);
   View3D* pressed = nullptr;
   HWND pane = nullptr;
   for (int32_t p = 1; p <= 4 && !pressed; ++p) {

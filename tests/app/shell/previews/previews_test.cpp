@@ -174,7 +174,9 @@ class PreviewsTest : public cmdtest::CommandTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(MsMainView(), nullptr);
     EngSetFrameRate(4);
-    SetOutputSize(64, 48);
+    // Small, and not the placeholder picture's 64 x 48, so that a rendered
+    // movie tells itself from the placeholder by its size.
+    SetOutputSize(80, 60);
     // The range rendered: 0 to 1 s, the document's own (not the scene's).
     ViewRenderBlock block{};
     RsGetCurrentBlock(&block);
