@@ -263,8 +263,8 @@ int32_t RedrawFirstView() {
 
 int32_t ConfirmStopRender() { return OkCancelAlert(kAlertStopRender, kAlertOkCancel, 0) == 1 ? 1 : 0; }
 
-// No document, no settings to render with.
-// The range the settings dialog chose decides the rendered range: its OK
+// The render settings of the current document (none without one).  The
+// range the settings dialog chose decides the rendered range: its OK
 // sets range mode 2 for the whole animation and 3 for the scene range and
 // for a custom range alike; a custom range (neither range option set) is
 // the working start and end times the range page stored.

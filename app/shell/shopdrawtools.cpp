@@ -359,12 +359,8 @@ bool TrackFrame(ShopShape* scratch, int32_t tool, POINT press, bool mirrored, bo
   show(frame, mouse);
   // The frame ends where the button went up: a quick drag may have moved
   // and released before the loop's first reading.
-  {
-    POINT screen;
-    WorldReading(&screen);
-    mouse = screen;
-    frame = frameOf(mouse);
-  }
+  WorldReading(&mouse);
+  frame = frameOf(mouse);
   if (ovalClip) {
     DisposeRgn(ovalClip);
     DisposeRgn(savedClip);
