@@ -351,12 +351,17 @@ struct Lister {
     if (int32_t at = Slot(BMX_SLOT_CCMM)) rows.emplace_back(at, BMX_ROW_CCMM).Open();
     for (int32_t slot = BMX_SLOT_OUTLINES; slot <= BMX_SLOT_COLOURS; ++slot)
       if (int32_t at = Slot(slot)) rows.emplace_back(at, BMX_ROW_TABLE15 + slot - BMX_SLOT_OUTLINES).Open();
-    if (!v.tables->arrowOffsets.empty())
-      rows.emplace_back(*std::min_element(v.tables->arrowOffsets.begin(), v.tables->arrowOffsets.end()) - 8,
-                        BMX_ROW_ARROWHEADS)
-          .Open();
+    // The tables' rows start at their chunk's header, 8 bytes before the first entry; an entry
+    // offset that leaves no room for that header (a damaged file) gives no row.
+    if (!v.tables->arrowOffsets.empty()) {
+      int32_t first = *std::min_element(v.tables->arrowOffsets.begin(), v.tables->arrowOffsets.end());
+      if (first >= 8) rows.emplace_back(first - 8, BMX_ROW_ARROWHEADS).Open();
+    }
     std::vector<int32_t> fonts = FontOffsets();
-    if (!fonts.empty()) rows.emplace_back(*std::min_element(fonts.begin(), fonts.end()) - 8, BMX_ROW_FONTS).Open();
+    if (!fonts.empty()) {
+      int32_t first = *std::min_element(fonts.begin(), fonts.end());
+      if (first >= 8) rows.emplace_back(first - 8, BMX_ROW_FONTS).Open();
+    }
     for (size_t i = 0; i < pages.size(); ++i)
       if (pages[i].link > 0) rows.emplace_back(pages[i].link, BMX_ROW_PAGE_REFS, static_cast<int32_t>(i + 1)).Open();
     // Procedures and lens entries written after the last page.
