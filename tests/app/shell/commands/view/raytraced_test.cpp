@@ -56,6 +56,18 @@ std::string RedBmp(int w, int h) {
 
 class RayTracedViewTest : public CommandTest {
  protected:
+  // A cube of the default surface at the world's origin, before the new
+  // scene's camera.
+  static SceneObject* AddCube() {
+    SceneObject* cube = EngNewObject(kObjCube);
+    if (!cube) return nullptr;
+    EngReinitPrimitive(cube);
+    cube->surface = EngGetSurfaceList();
+    EngAppendTopLevel(cube);
+    EngUpdateAllMatrices();
+    EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+    return cube;
+  }
   // The traced picture's pixels that are not black, and all of them.
   void Trace(View3D* v, long* lit, long* all) {
     EngInvalidateView(v);
@@ -114,13 +126,7 @@ TEST_F(RayTracedViewTest, TheCameraViewShowsTheSceneButNotItsCamera) {
   ASSERT_GT(all, 10000);
   EXPECT_EQ(lit, 0) << "an empty scene traces to its background";
 
-  SceneObject* cube = EngNewObject(kObjCube);
-  ASSERT_NE(cube, nullptr);
-  EngReinitPrimitive(cube);
-  cube->surface = EngGetSurfaceList();
-  EngAppendTopLevel(cube);
-  EngUpdateAllMatrices();
-  EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+  ASSERT_NE(AddCube(), nullptr);
   Trace(v, &lit, &all);
   EXPECT_GT(lit, 200) << "the cube before the camera";
   EXPECT_LT(lit, all / 2) << "with the background around it";
@@ -196,13 +202,7 @@ TEST_F(RayTracedViewTest, TheOutputFrameStaysOverThePictureWhileItIsTraced) {
   blue.background = {0.0f, 0.0f, 1.0f};
   EnvSetSettings(&blue, 0);
   // A cube before the camera: the rows' picture is not one colour.
-  SceneObject* cube = EngNewObject(kObjCube);
-  ASSERT_NE(cube, nullptr);
-  EngReinitPrimitive(cube);
-  cube->surface = EngGetSurfaceList();
-  EngAppendTopLevel(cube);
-  EngUpdateAllMatrices();
-  EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+  ASSERT_NE(AddCube(), nullptr);
   Command(kRayTracedCommand);
   MacRect frame;
   ASSERT_TRUE(RndCameraViewFrame(v->rect, v->kind, &frame));
