@@ -429,8 +429,8 @@ int32_t VwRenderPerPixel(View3D* view) {
   GrafPort* shownOn = MovInFrameWorker() ? nullptr : view->port;
   // The picture is shown under the output frame and the title strip: the
   // window's clip leaves them out while the tracer copies its rows, set
-  // before each run (the selection marks drawn between runs clip the window
-  // to the whole drawing rectangle).
+  // before each run (a repaint of the window between runs clips it to the
+  // content again, the frame's lines included).
   Region oldClip = shownOn ? NewRgn() : nullptr;
   if (oldClip) {
     GrafPort* former = TbCurrentPort();
