@@ -245,7 +245,11 @@ void RndViewRayShow(RayViewState* s) {
   if (!s || !s->port || !s->offscreen) return;
   SetPort(s->port);
   PenMode(64);
-  TbCopyOffscreenToPort(s->port, &s->offscreenRect, s->offscreen, &s->viewRect);
+  // The offscreen holds the window's pixels where the window has them: the
+  // traced rectangle goes to the same rectangle of the window, as the
+  // finished picture's copy puts it.  (From the whole offscreen rectangle
+  // it was squeezed into the rows below the view's title strip.)
+  TbCopyOffscreenToPort(s->port, &s->viewRect, s->offscreen, &s->viewRect);
   PenMode(kPenModeCopy);
 }
 

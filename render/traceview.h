@@ -22,7 +22,7 @@ struct RayViewState {
   GrafPort* port;       // the view's port
   RECT viewRect;        // as the caller gave it
   GWorldPtr offscreen;  // receives the picture
-  RECT offscreenRect;   // 0, 0, right - left, bottom
+  RECT offscreenRect;   // 0, 0, right - left, bottom (the picture is shown from viewRect)
   Region region;
   int16_t height, width;
   int16_t initialStep, step;

@@ -33,6 +33,17 @@ void SubtractRect(Region clip, const RECT& r) {
   DisposeRgn(part);
 }
 
+// The camera view's output frame, when the view shows one (with the
+// icons): the rectangle framed, whose shadow lies along its right and
+// bottom sides one pixel outside.
+bool OutputFrame(const View3D* view, uint32_t prefs, RECT* out) {
+  if (!(prefs & kVwPrefIcons)) return false;
+  MacRect f;
+  if (!RndCameraViewFrame(view->rect, view->kind, &f)) return false;
+  *out = RECT{f.left, f.top, f.right, f.bottom};
+  return true;
+}
+
 }  // namespace
 
 int32_t VwStripHeight() { return GetSystemMetrics(SM_CYCAPTION) / 2; }
@@ -74,6 +85,33 @@ void VwClipToContent(View3D* view) {
   if (former) SetPort(former);
 }
 
+void VwClipToShownPicture(View3D* view) {
+  if (!view || !view->port) return;
+  VwClipToContent(view);
+  RECT frame;
+  if (!OutputFrame(view, PreferenceBits(), &frame)) return;
+  GrafPort* former = TbCurrentPort();
+  SetPort(view->port);
+  Region clip = NewRgn();
+  if (clip) {
+    GetClip(clip);
+    // The pixels VwDrawFrame draws: the rectangle's four sides and the
+    // shadow one pixel right of and below it.
+    const RECT lines[] = {
+        {frame.left, frame.top, frame.right, frame.top + 1},
+        {frame.left, frame.bottom - 1, frame.right, frame.bottom},
+        {frame.left, frame.top, frame.left + 1, frame.bottom},
+        {frame.right - 1, frame.top, frame.right, frame.bottom},
+        {frame.right, frame.top + 1, frame.right + 1, frame.bottom + 1},
+        {frame.left + 1, frame.bottom, frame.right + 1, frame.bottom + 1},
+    };
+    for (const RECT& line : lines) SubtractRect(clip, line);
+    SetClip(clip);
+    DisposeRgn(clip);
+  }
+  if (former) SetPort(former);
+}
+
 void VwDrawFrame(View3D* view) {
   if (!view || !view->port) return;
   GrafPort* former = TbCurrentPort();
@@ -91,9 +129,8 @@ void VwDrawFrame(View3D* view) {
     const int16_t icon = VwKindIcon(view->kind);
     if (icon && gVwHooks.drawIcon) gVwHooks.drawIcon(icon, 1, (pr.bottom - pr.top) - 33);
     // The frame the view's mapping fitted the output's extent into.
-    MacRect f;
-    if (RndCameraViewFrame(view->rect, view->kind, &f)) {
-      const RECT frame = {f.left, f.top, f.right, f.bottom};
+    RECT frame;
+    if (OutputFrame(view, prefs, &frame)) {
       const RGBColor border = SysColour(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
       RGBForeColor(&border);
       FrameRect(&frame);

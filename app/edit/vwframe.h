@@ -26,5 +26,10 @@ void VwDrawFrame(View3D* view);
 // Clips the window to the drawable rectangle less the decorations (the
 // former port returns).
 void VwClipToContent(View3D* view);
+// The same less the output frame's lines too: for a picture shown on the
+// window while it is being made, which the frame stays drawn over (the
+// frame is drawn again when the picture is done; the clip is set afresh
+// for each showing, the frame's place following the output's size).
+void VwClipToShownPicture(View3D* view);
 // Subtracts the decorations from the window's clip region (window current).
 void VwClipOutFrame(View3D* view);

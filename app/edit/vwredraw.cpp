@@ -427,17 +427,37 @@ int32_t VwRenderPerPixel(View3D* view) {
   // program shows the frame it hands over), so there it draws only into
   // the offscreen.
   GrafPort* shownOn = MovInFrameWorker() ? nullptr : view->port;
+  // The picture is shown under the output frame and the title strip: the
+  // window's clip leaves them out while the tracer copies its rows, set
+  // before each run (a repaint of the window between runs clips it to the
+  // content again, the frame's lines included).
+  Region oldClip = shownOn ? NewRgn() : nullptr;
+  if (oldClip) {
+    GrafPort* former = TbCurrentPort();
+    SetPort(shownOn);
+    GetClip(oldClip);
+    if (former) SetPort(former);
+  }
   const int32_t ready = RndViewRayStart(shownOn, &rect, &state, view->offscreen[0]);
   int32_t stopped = 0;
   if (ready) {
     RndViewRayReset(state);
     while (!state->done) {
+      if (shownOn) VwClipToShownPicture(view);
       RndViewRayRun(state);
       if (VwYieldCheck() == kVwYieldStop) {
         stopped = 1;
         break;
       }
     }
+  }
+  if (oldClip) {
+    TbSavedGWorld saved;
+    TbSaveGWorld(&saved);
+    SetPort(shownOn);
+    SetClip(oldClip);
+    DisposeRgn(oldClip);
+    TbRestoreGWorld(&saved);
   }
   // The offscreen is the view's: the tracer's end must not dispose it.
   if (state) state->offscreen = nullptr;

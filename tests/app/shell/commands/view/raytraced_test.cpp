@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/edit/vwframe.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "engine/object.h"
@@ -23,10 +24,13 @@
 #include "mac/offdraw.h"
 #include "render/bounds.h"
 #include "render/env.h"
+#include "render/rayhooks.h"
 #include "render/view.h"
+#include "render/viewmap.h"
 #include "scene/picsurf.h"
 #include "scene/stream.h"
 #include "tests/app/shell/commands/cmdfixture.h"
+#include "tests/support/surfacepixel.h"
 #include "tests/support/testsupport.h"
 
 namespace cmdtest {
@@ -53,6 +57,18 @@ std::string RedBmp(int w, int h) {
 
 class RayTracedViewTest : public CommandTest {
  protected:
+  // A cube of the default surface at the world's origin, before the new
+  // scene's camera.
+  static SceneObject* AddCube() {
+    SceneObject* cube = EngNewObject(kObjCube);
+    if (!cube) return nullptr;
+    EngReinitPrimitive(cube);
+    cube->surface = EngGetSurfaceList();
+    EngAppendTopLevel(cube);
+    EngUpdateAllMatrices();
+    EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+    return cube;
+  }
   // The traced picture's pixels that are not black, and all of them.
   void Trace(View3D* v, long* lit, long* all) {
     EngInvalidateView(v);
@@ -111,13 +127,7 @@ TEST_F(RayTracedViewTest, TheCameraViewShowsTheSceneButNotItsCamera) {
   ASSERT_GT(all, 10000);
   EXPECT_EQ(lit, 0) << "an empty scene traces to its background";
 
-  SceneObject* cube = EngNewObject(kObjCube);
-  ASSERT_NE(cube, nullptr);
-  EngReinitPrimitive(cube);
-  cube->surface = EngGetSurfaceList();
-  EngAppendTopLevel(cube);
-  EngUpdateAllMatrices();
-  EngUpdateTreeBounds(EngGetSceneRoot(), 1);
+  ASSERT_NE(AddCube(), nullptr);
   Trace(v, &lit, &all);
   EXPECT_GT(lit, 200) << "the cube before the camera";
   EXPECT_LT(lit, all / 2) << "with the background around it";
@@ -153,6 +163,112 @@ TEST_F(RayTracedViewTest, TheBackdropPictureLiesWhereTheSmoothViewPutsIt) {
   EXPECT_EQ(traced.bottom, smooth.bottom);
   ScnSetBackdropPath(nullptr);
   EnvSetBackdrop(nullptr);
+}
+
+// What the camera view's window shows while it is being traced: its
+// pixels, caught at the first showing of the picture past the row given,
+// and the row the trace had reached then.
+struct MidTrace {
+  View3D* view = nullptr;
+  int width = 0, height = 0;
+  int from = 0;
+  int row = -1;
+  std::vector<uint32_t> shown;
+  void (*former)(float) = nullptr;
+  bool repaint = false;  // the window repainted at the first showing
+};
+MidTrace gMid;
+
+// The tracer reports its progress right after each showing of its picture.
+void CatchMidTrace(float fraction) {
+  if (gMid.former) gMid.former(fraction);
+  if (gMid.repaint) {
+    // As a repaint between the tracer's runs does it (the window's clip is
+    // the content's again); the message waiting ends the run.
+    gMid.repaint = false;
+    VwRedrawWindowView(gMid.view);
+    PostMessageA(AppMainFrame->PaneWindow(1), WM_NULL, 0, 0);
+  }
+  const int row = (int)(fraction * (float)gMid.view->rect.bottom + 0.5f);
+  if (gMid.row >= 0 || row < gMid.from) return;
+  gMid.row = row;
+  gMid.shown = testsupport::ClientPixels(AppMainFrame->PaneWindow(1), gMid.width, gMid.height);
+}
+
+// A traced redraw keeps the output frame and the title strip drawn over
+// the picture while it is shown row by row, also after the window was
+// repainted part way, and shows the rows where the finished picture has
+// them, as the other drawing modes do (the shown picture covered the frame
+// and was squeezed into the rows below the strip until the trace ended).
+TEST_F(RayTracedViewTest, TheOutputFrameStaysOverThePictureWhileItIsTraced) {
+  View3D* v = AppMainFrame->PaneView(1);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->kind, kViewKindCamera);
+  // A blue background: every traced pixel differs from the frame's lines.
+  struct Background {
+    EnvSettings kept;
+    Background() {
+      EnvGetSettings(&kept);
+      EnvSettings blue = kept;
+      blue.background = {0.0f, 0.0f, 1.0f};
+      EnvSetSettings(&blue, 0);
+    }
+    ~Background() { EnvSetSettings(&kept, 0); }
+  } background;
+  // A cube before the camera: the rows' picture is not one colour.
+  ASSERT_NE(AddCube(), nullptr);
+  Command(kRayTracedCommand);
+  MacRect frame;
+  ASSERT_TRUE(RndCameraViewFrame(v->rect, v->kind, &frame));
+  RECT draw;
+  VwGetDrawRect(v, &draw);
+  ASSERT_GT(draw.top, 0) << "the view's title strip is shown";
+  const RECT& port = v->port->portRect;
+  for (const bool repaint : {false, true}) {
+    SCOPED_TRACE(repaint ? "repainted part way" : "drawn in one go");
+    gMid = MidTrace{};
+    gMid.view = v;
+    gMid.width = port.right - port.left;
+    gMid.height = port.bottom - port.top;
+    // Caught past the middle of the frame, where the cube is.
+    gMid.from = (frame.top + frame.bottom) / 2 + 10;
+    gMid.repaint = repaint;
+    gMid.former = gRndRayHooks.renderProgress;
+    gRndRayHooks.renderProgress = CatchMidTrace;
+    EngInvalidateView(v);
+    const int32_t status = VwRedrawView(v);
+    gRndRayHooks.renderProgress = gMid.former;
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(EngViewDrawMode(v), 6);
+    ASSERT_FALSE(gMid.repaint) << "the trace showed its picture before the frame";
+    ASSERT_GE(gMid.row, gMid.from) << "the trace showed its picture part way";
+    ASSERT_LT(gMid.row, frame.bottom);
+    const std::vector<uint32_t> done =
+        testsupport::ClientPixels(AppMainFrame->PaneWindow(1), gMid.width, gMid.height);
+    ASSERT_EQ(done.size(), gMid.shown.size());
+    // The rows traced by then are final: the window showed them as it shows
+    // them at the end, with the frame's lines and the strip.
+    struct Part {
+      const char* name;
+      int left, top, right, bottom;
+    };
+    const Part parts[] = {
+        {"title strip", 0, 0, gMid.width, draw.top},
+        {"frame's top line", frame.left, frame.top, frame.right + 1, frame.top + 1},
+        {"frame's sides", frame.left, frame.top, frame.left + 1, gMid.row},
+        {"frame's right side and shadow", frame.right - 1, frame.top, frame.right + 1, gMid.row},
+        {"traced rows inside the frame", frame.left + 1, frame.top + 1, frame.right - 1, gMid.row},
+    };
+    for (const Part& part : parts) {
+      int differ = 0;
+      for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x) {
+          const size_t i = (size_t)y * (size_t)gMid.width + (size_t)x;
+          if (gMid.shown[i] != done[i]) ++differ;
+        }
+      EXPECT_EQ(differ, 0) << part.name;
+    }
+  }
 }
 
 // Edit > Paste with a picture another program copied (the clipboard holds
