@@ -99,6 +99,13 @@ int ClrCmsWriteVariantSetting(int value);
 void ClrCmsSetVariantUnlessFixed(int value);
 void ClrCmsRestoreVariant();
 
+// Writes `value` under the texts `section` and `key` of the resource
+// library into the application's ini file; nothing is written (FALSE) while
+// either text cannot be loaded (the program's exit frees the resource
+// library before the colour system stops), since a setting under a section
+// or a key without a name is found by no read.
+BOOL ClrWriteAppIni(UINT section, UINT key, LPCSTR value);
+
 void ClrCmsReadAlarmColour(ColourRecord* colour);
 void ClrCmsWriteAlarmColour(const ColourRecord* colour);
 void ClrCmsSetAlarmColour(const ColourRecord* colour);

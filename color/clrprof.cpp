@@ -161,6 +161,12 @@ void PutPrimaries(BYTE* p) {
 
 }  // namespace
 
+BOOL ClrWriteAppIni(UINT section, UINT key, LPCSTR value) {
+  const std::string s = Text(section), k = Text(key);
+  if (s.empty() || k.empty()) return FALSE;
+  return WritePrivateProfileStringA(s.c_str(), k.c_str(), value, AppIni().c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Colour-profile files
 
@@ -420,8 +426,7 @@ BOOL ClrCmsReadSetting(LPSTR out, int size) {
 BOOL ClrCmsWriteSetting(LPCSTR name) {
   std::string v = ReadIni(kTxtSectionColour, kTxtKeyProfileFile, "");
   if (strcasecmp(v.c_str(), name ? name : "") == 0) return FALSE;
-  return WritePrivateProfileStringA(Text(kTxtSectionColour).c_str(), Text(kTxtKeyProfileFile).c_str(), name,
-                                    AppIni().c_str());
+  return ClrWriteAppIni(kTxtSectionColour, kTxtKeyProfileFile, name);
 }
 
 BOOL ClrCmsGetProfileName(LPSTR out, int size) {
@@ -484,7 +489,7 @@ int ClrCmsWriteVariantSetting(int value) {
   if (value == g.override) return value;
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileStringA(Text(kTxtSectionColour).c_str(), Text(kTxtKeySlotGroup).c_str(), text, AppIni().c_str());
+  ClrWriteAppIni(kTxtSectionColour, kTxtKeySlotGroup, text);
   int previous = g.storedOverride;
   g.storedOverride = value;
   g.override = value;
@@ -504,7 +509,7 @@ void ClrCmsWriteAlarmColour(const ColourRecord* colour) {
   char text[80];
   ColourRecord copy = *colour;
   ClrRecordToText(&copy, text, sizeof text);
-  WritePrivateProfileStringA(Text(kTxtSectionColour).c_str(), Text(kTxtKeyAlarm).c_str(), text, AppIni().c_str());
+  ClrWriteAppIni(kTxtSectionColour, kTxtKeyAlarm, text);
 }
 void ClrCmsSetAlarmColour(const ColourRecord* colour) {
   ColourRecord rgb = ClrMakeRgb(0, 255, 0);
@@ -599,8 +604,7 @@ BOOL ClrCmsFirstStartSetup() {
     // Another kit user in this process keeps the kit running.
     if (!ClrCmsKitRunning()) CmsKitTerminate();
   }
-  return WritePrivateProfileStringA(Text(kTxtSectionCms).c_str(), Text(kTxtKeyFolder).c_str(), folder.c_str(),
-                                    AppIni().c_str());
+  return ClrWriteAppIni(kTxtSectionCms, kTxtKeyFolder, folder.c_str());
 }
 
 BOOL ClrCmsStartManager(HWND owner, BOOL flag) {

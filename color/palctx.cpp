@@ -175,8 +175,7 @@ void PalCloseContext(PaletteContext* c) {
   if (g_users == 1) PalRecordCustomFile(c);
   char value[16];
   std::snprintf(value, sizeof value, "%d", c->paletteWindowOption);
-  WritePrivateProfileStringA(Text(kTxtSectionColour).c_str(), Text(kTxtKeyPaletteWindow).c_str(), value,
-                             AppIni().c_str());
+  ClrWriteAppIni(kTxtSectionColour, kTxtKeyPaletteWindow, value);
   PalFreeEntries(&c->custom);
   PalFreeEntries(&c->shared);
   PalFreeEntries(&c->second);

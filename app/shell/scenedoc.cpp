@@ -191,7 +191,9 @@ BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
   CFileException fileError;
   CFile file;
   if (!lpszPathName || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fileError)) {
-    Message(kMsgNotASceneFile, lpszPathName);
+    // A file that is not there (a recent scene moved or deleted, a name on
+    // the command line) or that cannot be read is not called damaged.
+    Message(kMsgCannotOpenFile, lpszPathName);
     ReportSaveLoadException(lpszPathName, &fileError, FALSE);
     return FALSE;
   }

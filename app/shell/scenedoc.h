@@ -40,6 +40,7 @@ enum : UINT {
   kTxtUntitledScene = 290,
   kTxtSaveAsTitle = 61441,
   kTxtSaveCopyTitle = 61444,
+  kMsgCannotOpenFile = 61603,  // the file is not there or cannot be read
   kMsgMovieDiskFull = 61605,
   kMsgSceneNotSaved = 61606,
   kMsgNotASceneFile = 61607,

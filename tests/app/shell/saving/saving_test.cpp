@@ -414,6 +414,29 @@ TEST_F(SavingTest, ADamagedFileOpenedOverASceneLeavesTheSceneAndItsName) {
   EXPECT_EQ(std::string(caption).rfind("title.k3d", 0), 0u) << caption;
 }
 
+// A recent scene whose file was deleted since, chosen from the File menu's
+// list: the message says the file could not be opened, naming it, not that
+// it is damaged; the entry leaves the list and the open scene stays.
+TEST_F(SavingTest, ARecentSceneWhoseFileIsGoneSaysSoAndLeavesTheList) {
+  const std::string gone = dir_.file("gone.k3d"), kept = dir_.file("kept.k3d");
+  ASSERT_TRUE(doc_->DoSave(gone.c_str(), TRUE));
+  ASSERT_TRUE(doc_->DoSave(kept.c_str(), TRUE));
+  ASSERT_GE(App().GetRecentFileCount(), 2);
+  ASSERT_STREQ(App().GetRecentFile(0), kept.c_str());
+  ASSERT_STREQ(App().GetRecentFile(1), gone.c_str());
+  ASSERT_EQ(std::remove(gone.c_str()), 0);
+  const SceneDoc scene = DocGetCurrent();
+  HeadlessClearMessageBoxes();
+  Command(ID_FILE_MRU_FILE1 + 1);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find(Text(kMsgCannotOpenFile)), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[0].find(Text(kMsgNotASceneFile)), std::string::npos) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find(gone), std::string::npos) << BoxTexts()[0];
+  for (int i = 0; i < App().GetRecentFileCount(); ++i) EXPECT_STRNE(App().GetRecentFile(i), gone.c_str()) << i;
+  EXPECT_EQ(DocGetCurrent(), scene);
+  EXPECT_STREQ(doc_->GetPathName(), kept.c_str());
+}
+
 // Yes to the save question of File > Exit saves the program's own file, as
 // File > Save does: the movie with the scene chunk, which opens again.  It
 // wrote the document layer's bare scene stream over the opened file, and
