@@ -11,6 +11,7 @@
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/ctlbar.h"
+#include "platform/mfc/dialog.h"
 #include "platform/user/helpview.h"
 #include "platform/user/winmsg.h"
 
@@ -76,6 +77,18 @@ void AppContextHelpMode(HWND frame) {
 
 void AppFrameHelp(HWND frame, DWORD frameTopic, const HELPINFO* info) {
   DWORD part = 0;
+  if (info && info->iContextType == HELPINFO_WINDOW && info->hItemHandle) {
+    // A dialog of the frame that answers no help itself (the class
+    // library's plain dialogs, such as the key properties) passes F1 up to
+    // its owner: the topic is the dialog's own, by its template number, at
+    // the control asked about.
+    HWND top = ::GetAncestor(static_cast<HWND>(info->hItemHandle), GA_ROOT);
+    auto* dialog = top && top != frame ? dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(top)) : nullptr;
+    if (dialog && (dialog->m_nIDHelp & 0xFFFF)) {
+      DlgHlpWinHelp(top, ((dialog->m_nIDHelp & 0xFFFF) << 16) + (DWORD(info->iCtrlId) & 0xFFFF), HELP_CONTEXTPOPUP);
+      return;
+    }
+  }
   if (info && info->iContextType == HELPINFO_WINDOW && info->hItemHandle && info->hItemHandle != frame) {
     // A tool bar button: the page of its command, as for its menu item.
     if (UINT command = ButtonCommandAt(frame, static_cast<HWND>(info->hItemHandle), info->MousePos)) {

@@ -23,5 +23,6 @@ void AppHelpIndex(HWND window);
 // the next click asks for the topic of what it lands on.
 void AppContextHelpMode(HWND frame);
 // WM_HELP reaching a main frame (F1 there, or a click in help mode): the
-// frame's topic at the part the request names.
+// frame's topic at the part the request names; for a request from one of
+// its dialogs, that dialog's topic.
 void AppFrameHelp(HWND frame, DWORD frameTopic, const HELPINFO* info);

@@ -775,8 +775,6 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
       KeyDown(e, UINT(wParam));
-      // F1 is not the edit's: the default handling asks for help (WM_HELP).
-      if (wParam == VK_F1) return DefWindowProcA(hwnd, message, wParam, lParam);
       return 0;
     case WM_CHAR:
       Char(e, UINT(wParam) & 0xFF);

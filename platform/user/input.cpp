@@ -556,6 +556,10 @@ BOOL TranslateMessage(const MSG* msg) {
   if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
   bool shift = g_sync[VK_SHIFT] & 0x80, ctrl = g_sync[VK_CONTROL] & 0x80, alt = g_sync[VK_MENU] & 0x80;
   bool caps = g_sync[VK_CAPITAL] & 0x01;
+  // F1 asks for help whatever the window does with the key itself: a
+  // control that takes every key down (a list, a tab control) still gets
+  // its help, through the default handling of WM_KEYF1.
+  if (m == WM_KEYDOWN && msg->wParam == VK_F1 && !ctrl) PostMessageA(msg->hwnd, WM_KEYF1, 0, 0);
   const MSG& k = g_typedKey.msg;
   if (g_typedKey.valid && k.hwnd == msg->hwnd && k.message == m && k.wParam == msg->wParam &&
       k.lParam == msg->lParam && k.time == msg->time) {

@@ -464,6 +464,9 @@ void OnKey(const MSG& msg) {
     case VK_F10:
       Cancel();
       return;
+    case VK_F1:
+      // No help for a menu's items: the key is not passed on.
+      return;
     case VK_ESCAPE:
       // A submenu closes back to its parent; the bar's popup closes back to
       // the titles when the keyboard opened it, else the menu ends, so the

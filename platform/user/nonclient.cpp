@@ -715,7 +715,9 @@ LRESULT NonClientProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* 
       return 0;
     case WM_KEYDOWN:
       g_altAlone = false;
-      if (wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) SendHelp(hwnd, hwnd, InputCursor());
+      return 0;
+    case WM_KEYF1:
+      SendHelp(hwnd, hwnd, InputCursor());
       return 0;
     case WM_KEYUP:
       if (wParam == VK_APPS) WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), kKeyboardPoint);

@@ -48,6 +48,8 @@
 #define WM_COMPAREITEM 0x0039
 #define WM_WINDOWPOSCHANGING 0x0046
 #define WM_WINDOWPOSCHANGED 0x0047
+// Posted by TranslateMessage for F1; the default handling asks for help.
+#define WM_KEYF1 0x004D
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
 #define WM_NOTIFYFORMAT 0x0055

@@ -4,12 +4,13 @@
 // browser is started), File > New, Object > New Text, F1 in its text
 // field: the help window comes up on the text page's topic ("Help: Text"),
 // with the page drawn in it.  Esc closes it and the dialog is cancelled;
-// then Help > Contents opens the help window on the contents (a click on
-// the frame beside it brings the frame over it on the screen, Help >
-// Contents again the help window back in front), and F1 in
-// the main window its page; Help > What's This? and a click on the tool
-// bar's Flat button open the page of the View menu's Flat command (not the
-// main window's page); Help > About closes on Return.
+// Edit > Preferences and F1 on the tab it opens with: the topic of the
+// Options dialog that holds the page.  Then Help > Contents opens the help
+// window on the contents (a click on the frame beside it brings the frame
+// over it on the screen, Help > Contents again the help window back in
+// front), and F1 in the main window its page; Help > What's This? and a
+// click on the tool bar's Flat button open the page of the View menu's
+// Flat command (not the main window's page); Help > About closes on Return.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,6 +33,8 @@ constexpr unsigned long kF1 = 0xFFBE;
 constexpr unsigned long kEscape = 0xFF1B;
 constexpr char kTextTopic[] = "Help: Text";
 constexpr char kContentsTopic[] = "Help: Contents";
+constexpr char kPreferencesTopic[] = "Help: Options";  // the dialog that holds the pages
+constexpr UINT kCmdEditPreferences = 32798;
 constexpr char kMainWindowTopic[] = "Help: The main window";
 constexpr char kViewMenuTopic[] = "Help: The View menu of the main window";
 constexpr UINT kFlatButton = 32784;  // View > Flat, on the Standard bar
@@ -43,6 +46,7 @@ struct HelpRun : desktop::Road {
   bool textTopicShown = false;
   long textTopicInk = 0;  // pixels of the help window that are not its most common colour
   bool helpClosedByEsc = false;
+  bool preferencesTopicShown = false;  // F1 with the focus on a tab control
   bool contentsShown = false;
   bool frameOverHelp = false;       // on the screen, after a click on the frame
   bool helpOverFrameAgain = false;  // after Help > Contents once more
@@ -148,6 +152,31 @@ struct HelpRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
       return (void)Fail("the text dialog's closing by Esc");
 
+    // Edit > Preferences opens with the focus on the tab of its page, a
+    // control that takes the keys down itself: F1 there still opens the
+    // topic of the dialog.
+    if (!desktop::RunMenuCommand(x, bar, kCmdEditPreferences, frame.id, true, &why)) return (void)Fail(why);
+    const unsigned long preferences = x.Focus();
+    x.Key(kF1);
+    if (!WaitForWindow(x, program, kPreferencesTopic, &help))
+      return (void)Fail("the help window on the preferences after F1\n" + desktop::ProgramWindows(x, program));
+    preferencesTopicShown = true;
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
+      return (void)Fail("the preferences' help window's closing by Esc");
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == preferences; }, kStepWait)) {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == preferences) {
+          x.MovePointer(w.x + w.width / 2, w.y + 8);
+          desktop::Click(x);
+        }
+      if (!xdrive::Driver::WaitFor([&] { return x.Focus() == preferences; }, kStepWait))
+        return (void)Fail("the focus back in the preferences");
+    }
+    x.Key(kEscape);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the preferences' closing by Esc");
+
     // Help > Contents.
     if (!desktop::RunMenuCommand(x, bar, kCmdHelpFinder, frame.id, true, &why)) return (void)Fail(why);
     if (!WaitForWindow(x, program, kContentsTopic, &help))
@@ -231,6 +260,13 @@ TEST(DesktopHelp, F1InTheTextDialogOpensTheTextPagesTopic) {
   // Headings, paragraphs and the list of the page's controls are drawn.
   EXPECT_GT(run->textTopicInk, 3000);
   EXPECT_TRUE(run->helpClosedByEsc);
+}
+
+// The preferences open with the focus on their page's tab, which takes
+// every key down itself (F1 asked for no help there).
+TEST(DesktopHelp, F1OnTheTabOfThePreferencesOpensTheirTopic) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->preferencesTopicShown);
 }
 
 TEST(DesktopHelp, HelpContentsOpensTheContents) {

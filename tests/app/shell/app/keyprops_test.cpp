@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/edit/tlkeys.h"
 #include "app/edit/tlkeysheet.h"
@@ -19,6 +20,8 @@
 #include "engine/tree.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
+#include "platform/user/wincalls.h"
 #include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
@@ -126,6 +129,63 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
   EXPECT_EQ(name, "'KINRA'");
   EXPECT_EQ(kind, "Text");  // not the plane's kind, whose default name it shares
   EXPECT_EQ(time, "0.00 s");
+
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+// F1 in the sheet, with the focus on its tab or on a slider of its page:
+// the sheet answers no help itself, so the request goes up to the frame,
+// which asks for the sheet's own topic at that control (it asked for the
+// main window's page).
+TEST_F(KeyPropsTest, F1InTheSheetAsksForTheSheetsTopic) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  NewTextByDialog("KINRA");
+  SceneObject* text = nullptr;
+  EngWalkTree(EngGetSceneRoot(), FindText, &text);
+  ASSERT_NE(text, nullptr) << "no text was made";
+  Command(kCmdTimeLine);
+  int32_t rows = 0;
+  TlRowCount(&rows);
+  int32_t row = -1;
+  for (int32_t r = 0; r < rows && row < 0; ++r)
+    if (TlRowObject(r) == text) row = r;
+  ASSERT_GE(row, 0) << "the text has no row in the time line";
+  TlClearSelection();
+  ASSERT_EQ(TlSelectKey(text, text->keys, row), 0);
+
+  struct Asked {
+    int control;
+    std::vector<UserHelpRequest> requests;
+  };
+  std::vector<Asked> asked = {{kTlKeySheetTab, {}}, {kTlKeyEaseOutSlider, {}}};
+  // The sheet, as the first step finds it active (the help window is
+  // active after each F1).
+  HWND sheet = nullptr;
+  std::vector<DialogScript::Step> steps;
+  steps.push_back([&sheet](HWND active) { sheet = active; });
+  for (Asked& a : asked) {
+    steps.push_back([&a, &sheet](HWND) {
+      Found f{a.control, nullptr};
+      EnumChildWindows(sheet, FindControl, reinterpret_cast<LPARAM>(&f));
+      UserClearHelpRequests();
+      if (f.window) SetFocus(f.window);
+      HeadlessKeyPress(VK_F1);
+    });
+    steps.push_back([&a](HWND) { a.requests = UserHelpRequests(); });
+  }
+  steps.push_back([&sheet](HWND) { PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0); });
+  script_.Start(steps);
+  Command(kCmdKeyProperties);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  for (const Asked& a : asked) {
+    ASSERT_EQ(a.requests.size(), 1u) << a.control;
+    EXPECT_EQ(a.requests[0].command, (UINT)HELP_CONTEXTPOPUP) << a.control;
+    EXPECT_EQ(a.requests[0].data, (DWORD(kTlKeySheetTemplate) << 16) + DWORD(a.control)) << a.control;
+  }
 
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);

@@ -505,6 +505,38 @@ TEST_F(NonClientTest, F1SendsHelpThatGoesUpToTheParentAndOwner) {
   EXPECT_EQ(g_help.hItemHandle, HANDLE(owned));
 }
 
+// A control that takes every key down without the default handling (a
+// list, a tab control) still asks for help on F1: the key's translation
+// posts WM_KEYF1, whose default handling sends WM_HELP up from it.
+LRESULT KeysTakenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) return 0;
+  return RecordingProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(NonClientTest, F1AsksForHelpFromAControlThatTakesEveryKeyDown) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = KeysTakenProc;
+  wc.lpszClassName = "KeysTaken";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND top = Framed();
+  HWND control = CreateWindowExA(0, "KeysTaken", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, HMENU(9), nullptr,
+                                 nullptr);
+  Pump();
+  SetFocus(control);
+  HeadlessKeyPress(VK_F1);
+  Pump();
+  ASSERT_EQ(g_helps, 1);
+  EXPECT_EQ(g_help.iCtrlId, 9);
+  EXPECT_EQ(g_help.hItemHandle, HANDLE(control));
+  // Ctrl+F1 asks for none.
+  g_helps = 0;
+  HeadlessKeyDown(VK_CONTROL);
+  HeadlessKeyPress(VK_F1);
+  HeadlessKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_EQ(g_helps, 0);
+}
+
 TEST_F(NonClientTest, TheHelpButtonPicksAWindowForHelp) {
   HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP, "Limits", "Dialog",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 500, 300, 200, 100, nullptr, nullptr,
