@@ -9,6 +9,7 @@
 #include "platform/kernel/thread.h"
 #include "render/view.h"
 #include "scene/eventloop.h"
+#include "scene/moviefile.h"
 #include "scene/moviehooks.h"
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
@@ -221,7 +222,11 @@ int32_t MovRenderMenu(int32_t item) {
       return 0;
   }
   bool quietStop = (item == 6 || item == 7 || item == 11) && status == kStatusUserStop;
-  if (status && !quietStop) MovReportError(slot, status);
+  // A render the movie writer failed is told by the writer's own message,
+  // which the caller shows by its error class: a second box saying only
+  // that the render failed would tell the user nothing more.
+  bool writerTells = item == 11 && MovErrorClass != kMovErrNone;
+  if (status && !quietStop && !writerTells) MovReportError(slot, status);
   return status;
 }
 

@@ -17,6 +17,7 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/fileapi.h"
 #include "render/driver.h"
 #include "render/env.h"
 #include "render/view.h"
@@ -872,6 +873,14 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
       if (status == kStatusUserStop) status = 0;
       if (status == 0) status = closed;
       TbSetModeFlags(MODE_RENDER_JOB, 0);
+      // A movie the writer made and then could not finish (a compressor
+      // that refused the format, a frame the disk did not take) is no movie:
+      // the file goes, so nothing cut off stands under the chosen name.  A
+      // caller's own path is left alone: the document's save and the library
+      // dialogs store their chunk into it all the same.
+      const bool writerFailed = MovErrorClass == kMovErrFrame || MovErrorClass == kMovErrCompressor;
+      if (fromDialog && writerFailed && output->kind == kOutputMovie && !MovExportMode)
+        DeleteFileA(TbFileSpecPath(&output->file));
     }
   } else {
     std::memset(&output->movie.frameRect, 0, sizeof output->movie.frameRect);

@@ -40,7 +40,7 @@ enum : UINT {
   kTxtUntitledScene = 290,
   kTxtSaveAsTitle = 61441,
   kTxtSaveCopyTitle = 61444,
-  kMsgMovieDiskFull = 61605,
+  kMsgFileReadOnly = 61605,       // error class 3; a read-only library item file
   kMsgSceneNotSaved = 61606,
   kMsgNotASceneFile = 61607,
   kMsgMovieFailed = 61608,

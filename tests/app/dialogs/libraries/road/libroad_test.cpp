@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "app/dialogs/libadd.h"
 #include "app/dialogs/libdlg.h"
 #include "app/shell/connect.h"
@@ -143,6 +145,55 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
   EXPECT_EQ(appliedBlock->colour.green, 0.5f);
   EXPECT_EQ(appliedBlock->colour.blue, 0.75f);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Add onto a light item whose file is read-only: one box under the
+// program's title says in words that the file is read-only, nothing is
+// rendered and the file keeps its bytes.
+TEST_F(LibraryRoadTest, AddOntoAReadOnlyItemSaysTheFileIsReadOnly) {
+  SceneObject* light = nullptr;
+  for (SceneObject* o = EngGetSceneRoot(); o && !light; o = o->next)
+    if (o->type == kObjLight) light = o;
+  ASSERT_NE(light, nullptr);
+  const char kName[] = "Fixedlamp";
+  light->name[0] = sizeof kName - 1;
+  std::memcpy(light->name + 1, kName, sizeof kName - 1);
+  const std::string folder = dir_.file("lights");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  App().WriteProfileString("Lights", "DefDir", folder.c_str());
+  const std::string item = folder + "/Fixedlamp.LIT";
+  const std::string old = SmallMovie();
+  testsupport::WriteFileBytes(item, old);
+  ASSERT_EQ(chmod(item.c_str(), 0400), 0);
+  static int renders = 0;
+  renders = 0;
+  gLibAddHooks.renderMovie = [](const char* path) {
+    ++renders;
+    return ScriptedRender(path);
+  };
+
+  HeadlessClearMessageBoxes();
+  std::vector<HeadlessMessageBox> boxes;
+  Steps({[&](HWND d) {
+           HWND tabs = GetDlgItem(d, IDC_LIB_TABS);
+           TabCtrl_SetCurSel(tabs, 1);
+           NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
+           SendMessageA(d, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
+           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
+         },
+         [&](HWND itemDialog) { PostMessageA(itemDialog, WM_COMMAND, IDOK, 0); },
+         [&](HWND d) {
+           boxes = HeadlessMessageBoxes();
+           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
+         }});
+  Command(32801);
+  chmod(item.c_str(), 0600);
+  EXPECT_EQ(renders, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("read-only"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("disk"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, Text(57344));
+  EXPECT_EQ(testsupport::ReadFileBytes(item), old);
 }
 
 // A prop item whose stored object is damaged: Apply on the props page says
