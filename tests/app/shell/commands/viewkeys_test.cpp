@@ -203,6 +203,9 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
   const Vec3 start = box->transform.position;
   HeadlessKeyPress(VK_RIGHT);  // a Move of its own before the run
   PumpThroughProgram();
+  // An undo and redo between: the run that follows is a step of its own.
+  UndoUndo();
+  UndoRedo();
   const Vec3 runStart = box->transform.position;
   ASSERT_EQ(UndoCount(), 1);
   for (int i = 0; i < 5; ++i) HeadlessKeyDown(VK_LEFT);  // the first press and four repeats
@@ -224,6 +227,66 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
   EXPECT_FLOAT_EQ(box->transform.position.x, start.x);
   EXPECT_FLOAT_EQ(box->transform.position.y, start.y);
   EXPECT_FLOAT_EQ(box->transform.position.z, start.z);
+}
+
+// Arrow presses one after the other, with nothing done between, are one
+// Move as a held key's repeats are: five of them, more than the four undo
+// levels kept, take one step, and one undo puts back the place from before
+// the first.  A press that moves another object, or one after an undo,
+// starts a step of its own.
+TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
+  SceneObject* box = NewSelectedBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(PrefsGetUndoLevels(), 4);
+  UndoReset();
+  HWND view = ViewWindow();
+  ASSERT_NE(view, nullptr);
+  ::SetFocus(view);
+  Pump();
+  const Vec3 start = box->transform.position;
+  for (UINT key : {UINT(VK_RIGHT), UINT(VK_RIGHT), UINT(VK_UP), UINT(VK_RIGHT), UINT(VK_DOWN)}) {
+    HeadlessKeyPress(key);
+    PumpThroughProgram();
+  }
+  const Vec3 end = box->transform.position;
+  ASSERT_GT(std::fabs(end.x - start.x) + std::fabs(end.y - start.y) + std::fabs(end.z - start.z), 0.0f);
+  EXPECT_EQ(UndoCount(), 1) << "five presses in a row are one step";
+  EXPECT_EQ(UndoLastKind(), kUndoMove);
+  UndoUndo();
+  EXPECT_EQ(UndoCount(), 0);
+  EXPECT_FLOAT_EQ(box->transform.position.x, start.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, start.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, start.z);
+  UndoRedo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+
+  // Another object moved: its own step, which undoes alone.
+  SceneObject* other = NewSelectedBox();
+  ASSERT_NE(other, nullptr);
+  const Vec3 otherStart = other->transform.position;
+  HeadlessKeyPress(VK_LEFT);
+  PumpThroughProgram();
+  EXPECT_EQ(UndoCount(), 2);
+  UndoUndo();
+  EXPECT_FLOAT_EQ(other->transform.position.x, otherStart.x);
+  EXPECT_FLOAT_EQ(other->transform.position.y, otherStart.y);
+  EXPECT_FLOAT_EQ(other->transform.position.z, otherStart.z);
+  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+  // After that undo the first box's run is the head again; a press that
+  // moves it does not join the run, which was not the last thing done.
+  EngClearSelection();
+  EngSelectObject(box);
+  HeadlessKeyPress(VK_LEFT);
+  PumpThroughProgram();
+  EXPECT_EQ(UndoCount(), 2);
+  UndoUndo();
+  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
+  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
+  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
 }
 
 // Once the selection is gone the arrow keys move nothing, not the object
