@@ -571,6 +571,8 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(MODE_RENDERING, 1);
     TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
     gRenderView = MovFramesView();
+    View3D* const drawn = gRenderView;
+    const int32_t drawnMode = drawn ? EngViewDrawMode(drawn) : 0;
     gLoopPicture.view = nullptr;
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
@@ -615,6 +617,15 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);
     TbSetModeFlags(kModeFramesDone, 1);
+    // An Esc that stopped a frame while it was drawn switched the view to
+    // wireframe, as it does for a redraw the user stops; here it stopped the
+    // render, not the view's own drawing, so the view gets the mode back
+    // and is drawn again in it.
+    const bool userStopped = status == kStatusUserStop || TbTestModeFlags(MODE_CANCELLED);
+    if (drawn && userStopped && EngViewDrawMode(drawn) != drawnMode) {
+      EngSetViewDrawMode(drawn, drawnMode);
+      EngInvalidateView(drawn);
+    }
   }
   if (looped && (status == 0 || status == kStatusUserStop)) {
     // The views end up drawn at the time the loop leaves, also after an
