@@ -50,6 +50,13 @@ constexpr UINT kCmdTransformEditor = 32802;
 constexpr UINT kCmdViewsDialog = 32803;
 constexpr UINT kCmdTimeLine = 32901;  // Animation > Time Line
 
+// The object stands at the place (to float precision).
+void ExpectAt(const SceneObject* object, const Vec3& place) {
+  EXPECT_FLOAT_EQ(object->transform.position.x, place.x);
+  EXPECT_FLOAT_EQ(object->transform.position.y, place.y);
+  EXPECT_FLOAT_EQ(object->transform.position.z, place.z);
+}
+
 class ViewKeysTest : public cmdtest::CommandTest {
  protected:
   // Every waiting message through the program's own loop: the application
@@ -254,13 +261,9 @@ TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
   EXPECT_EQ(UndoLastKind(), kUndoMove);
   UndoUndo();
   EXPECT_EQ(UndoCount(), 0);
-  EXPECT_FLOAT_EQ(box->transform.position.x, start.x);
-  EXPECT_FLOAT_EQ(box->transform.position.y, start.y);
-  EXPECT_FLOAT_EQ(box->transform.position.z, start.z);
+  ExpectAt(box, start);
   UndoRedo();
-  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
-  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
-  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+  ExpectAt(box, end);
 
   // Another object moved: its own step, which undoes alone.
   SceneObject* other = NewSelectedBox();
@@ -270,12 +273,8 @@ TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
   PumpThroughProgram();
   EXPECT_EQ(UndoCount(), 2);
   UndoUndo();
-  EXPECT_FLOAT_EQ(other->transform.position.x, otherStart.x);
-  EXPECT_FLOAT_EQ(other->transform.position.y, otherStart.y);
-  EXPECT_FLOAT_EQ(other->transform.position.z, otherStart.z);
-  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
-  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
-  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+  ExpectAt(other, otherStart);
+  ExpectAt(box, end);
   // After that undo the first box's run is the head again; a press that
   // moves it does not join the run, which was not the last thing done.
   EngClearSelection();
@@ -284,9 +283,7 @@ TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
   PumpThroughProgram();
   EXPECT_EQ(UndoCount(), 2);
   UndoUndo();
-  EXPECT_FLOAT_EQ(box->transform.position.x, end.x);
-  EXPECT_FLOAT_EQ(box->transform.position.y, end.y);
-  EXPECT_FLOAT_EQ(box->transform.position.z, end.z);
+  ExpectAt(box, end);
 }
 
 // Once the selection is gone the arrow keys move nothing, not the object

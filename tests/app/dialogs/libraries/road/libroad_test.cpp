@@ -85,6 +85,15 @@ class LibraryRoadTest : public cmdtest::CommandTest {
   testsupport::ScratchDir dir_;
 };
 
+// The lights tab chosen in the library dialog, then its Add button.
+void AddOnTheLightsTab(HWND dialog) {
+  HWND tabs = GetDlgItem(dialog, IDC_LIB_TABS);
+  TabCtrl_SetCurSel(tabs, 1);
+  NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
+  SendMessageA(dialog, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
+  PostMessageA(dialog, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
+}
+
 SceneObject* FindLight(const char* name) {
   const size_t n = std::strlen(name);
   for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
@@ -109,14 +118,7 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
   App().WriteProfileString("Lights", "DefDir", folder.c_str());
 
   int listed = -1;
-  Steps({[&](HWND d) {
-           HWND tabs = GetDlgItem(d, IDC_LIB_TABS);
-           TabCtrl_SetCurSel(tabs, 1);
-           NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
-           SendMessageA(d, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
-           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
-         },
-         [&](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
+  Steps({AddOnTheLightsTab, [](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
          [&](HWND d) {
            CLibraryHostDlg* host = Host(d);
            ASSERT_NE(host, nullptr);
@@ -174,14 +176,7 @@ TEST_F(LibraryRoadTest, AddOntoAReadOnlyItemSaysTheFileIsReadOnly) {
 
   HeadlessClearMessageBoxes();
   std::vector<HeadlessMessageBox> boxes;
-  Steps({[&](HWND d) {
-           HWND tabs = GetDlgItem(d, IDC_LIB_TABS);
-           TabCtrl_SetCurSel(tabs, 1);
-           NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
-           SendMessageA(d, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
-           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
-         },
-         [&](HWND itemDialog) { PostMessageA(itemDialog, WM_COMMAND, IDOK, 0); },
+  Steps({AddOnTheLightsTab, [](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
          [&](HWND d) {
            boxes = HeadlessMessageBoxes();
            PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
