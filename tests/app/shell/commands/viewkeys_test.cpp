@@ -76,6 +76,14 @@ class ViewKeysTest : public cmdtest::CommandTest {
     CSceneView* view = AppMainFrame ? AppMainFrame->GetViewPane1() : nullptr;
     return view ? view->GetSafeHwnd() : nullptr;
   }
+  // The keys go to the first pane's view; false without one.
+  bool FocusTheView() {
+    HWND view = ViewWindow();
+    if (!view) return false;
+    ::SetFocus(view);
+    Pump();
+    return true;
+  }
   // A new box at the top level, placed and selected alone; null when none
   // could be made.
   static SceneObject* NewSelectedBox() {
@@ -203,10 +211,7 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
   SceneObject* box = NewSelectedBox();
   ASSERT_NE(box, nullptr);
   UndoReset();
-  HWND view = ViewWindow();
-  ASSERT_NE(view, nullptr);
-  ::SetFocus(view);
-  Pump();
+  ASSERT_TRUE(FocusTheView());
   const Vec3 start = box->transform.position;
   HeadlessKeyPress(VK_RIGHT);  // a Move of its own before the run
   PumpThroughProgram();
@@ -246,10 +251,7 @@ TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(PrefsGetUndoLevels(), 4);
   UndoReset();
-  HWND view = ViewWindow();
-  ASSERT_NE(view, nullptr);
-  ::SetFocus(view);
-  Pump();
+  ASSERT_TRUE(FocusTheView());
   const Vec3 start = box->transform.position;
   for (UINT key : {UINT(VK_RIGHT), UINT(VK_RIGHT), UINT(VK_UP), UINT(VK_RIGHT), UINT(VK_DOWN)}) {
     HeadlessKeyPress(key);

@@ -85,6 +85,18 @@ class LibraryRoadTest : public cmdtest::CommandTest {
   testsupport::ScratchDir dir_;
 };
 
+// The scene's first light, given the name; null when the scene has none.
+SceneObject* NameTheSceneLight(const char* name) {
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
+    if (o->type != kObjLight) continue;
+    const size_t n = std::strlen(name);
+    o->name[0] = (unsigned char)n;
+    std::memcpy(o->name + 1, name, n);
+    return o;
+  }
+  return nullptr;
+}
+
 // The lights tab chosen in the library dialog, then its Add button.
 void AddOnTheLightsTab(HWND dialog) {
   HWND tabs = GetDlgItem(dialog, IDC_LIB_TABS);
@@ -102,13 +114,9 @@ SceneObject* FindLight(const char* name) {
 }
 
 TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
-  SceneObject* light = nullptr;
-  for (SceneObject* o = EngGetSceneRoot(); o && !light; o = o->next)
-    if (o->type == kObjLight) light = o;
-  ASSERT_NE(light, nullptr);
   const char kName[] = "Roadlamp";
-  light->name[0] = sizeof kName - 1;
-  std::memcpy(light->name + 1, kName, sizeof kName - 1);
+  SceneObject* light = NameTheSceneLight(kName);
+  ASSERT_NE(light, nullptr);
   LightBlock* block = EngFindLightByName(light->name);
   ASSERT_NE(block, nullptr);
   block->colour = {0.25f, 0.5f, 0.75f};
@@ -153,13 +161,9 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
 // program's title says in words that the file is read-only, nothing is
 // rendered and the file keeps its bytes.
 TEST_F(LibraryRoadTest, AddOntoAReadOnlyItemSaysTheFileIsReadOnly) {
-  SceneObject* light = nullptr;
-  for (SceneObject* o = EngGetSceneRoot(); o && !light; o = o->next)
-    if (o->type == kObjLight) light = o;
-  ASSERT_NE(light, nullptr);
   const char kName[] = "Fixedlamp";
-  light->name[0] = sizeof kName - 1;
-  std::memcpy(light->name + 1, kName, sizeof kName - 1);
+  SceneObject* light = NameTheSceneLight(kName);
+  ASSERT_NE(light, nullptr);
   const std::string folder = dir_.file("lights");
   ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
   App().WriteProfileString("Lights", "DefDir", folder.c_str());
