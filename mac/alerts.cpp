@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kTxtAppTitle = 57344;
-
 // A Str255 as a zero-terminated text.
 void ToC(ConstStr255Param s, char out[256]) {
   std::memcpy(out, s + 1, s[0]);

@@ -8,6 +8,10 @@
 
 #include "mac/mactypes.h"
 
+// The application title (a text of the resource library): the caption of
+// every message box the program shows.
+constexpr int32_t kTxtAppTitle = 57344;
+
 // Button and icon codes of an alert: the platform's message box styles.
 enum : int16_t {
   kAlertOk = 0,           // OK

@@ -39,7 +39,7 @@ const ExportCallback kExportCallbacks[4] = {AnswerYes, AnswerYes, AnswerYes, Ans
 
 void ShowErrorText(BrgFilterRequest* r) {
   r->errorText[sizeof r->errorText - 1] = 0;
-  if (r->errorText[0]) MessageBoxA(nullptr, r->errorText, nullptr, 0);
+  TbErrorTextBox(r->errorText);
 }
 
 int16_t OutputDepth() { return gMovieHooks.exportDepth ? gMovieHooks.exportDepth() : 24; }

@@ -499,7 +499,7 @@ int32_t ImportBridge::ExportFrames(const char* path, int32_t count, double delay
   gLastResult = r ? kBrgDone : kBrgFilterFailed;
   if (!r) {
     frameRequest.errorText[sizeof frameRequest.errorText - 1] = 0;
-    if (frameRequest.errorText[0]) MessageBoxA(nullptr, frameRequest.errorText, nullptr, 0);
+    TbErrorTextBox(frameRequest.errorText);
     return 0;
   }
   return r;
@@ -521,7 +521,7 @@ int32_t BrgExportNextFrame(const void* pixels, int32_t frame) {
   int32_t r = gBrgFilterHooks.doExport ? gBrgFilterHooks.doExport(&b.frameRequest) : 0;
   if (!r) {
     b.frameRequest.errorText[sizeof b.frameRequest.errorText - 1] = 0;
-    if (b.frameRequest.errorText[0]) MessageBoxA(nullptr, b.frameRequest.errorText, nullptr, 0);
+    TbErrorTextBox(b.frameRequest.errorText);
   }
   return r ? 1 : 0;
 }

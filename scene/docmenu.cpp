@@ -9,6 +9,7 @@
 #include "mac/names.h"
 #include "mac/resources.h"
 #include "mac/shellhooks.h"
+#include "mac/strings.h"
 #include "mac/utilities.h"
 #include "platform/user/winuser.h"
 #include "scene/dochooks.h"
@@ -78,8 +79,6 @@ int32_t AskAndSave() {
 
 int64_t (*gFreeMemorySource)() = nullptr;
 constexpr int32_t kDocNoMemory = -108;
-// The application title: the caption of the program's boxes.
-constexpr char kAppTitle[] = "Halvo KINRA 3D";
 
 int32_t OpenDocument() {
   if (TbTestModeFlags(MODE_RENDER_JOB)) return kDocErrBusyRendering;
@@ -216,7 +215,9 @@ int32_t DocQuitAll() {
 int32_t DocAskSaveBeforeClose(ConstStr255Param /*name*/) {
   // The box's caption is the program's application title, as every other
   // box of the program has.
-  const int answer = MessageBoxA(TbSceneFrameWindow(), "Save before Closing ?", kAppTitle,
+  Str255 caption;
+  TbGetString(kTxtAppTitle, caption);
+  const int answer = MessageBoxA(TbSceneFrameWindow(), "Save before Closing ?", PtoCstr(caption),
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDYES) return kAskSave;
   if (answer == IDNO) return kAskDontSave;

@@ -1,5 +1,9 @@
 #include "scene/playback.h"
 
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "engine/evaluate.h"
 #include "engine/keys.h"
 #include "engine/tree.h"
@@ -9,6 +13,8 @@
 #include "platform/kernel/thread.h"
 #include "render/view.h"
 #include "scene/eventloop.h"
+#include "scene/moviefile.h"
+#include "scene/objeditundo.h"
 #include "scene/moviehooks.h"
 #include "scene/movsettings.h"
 #include "scene/rendercmd.h"
@@ -134,8 +140,75 @@ int32_t RealTimePlay() {
   return status;
 }
 
+// --- The undo of Make Keys ----------------------------------------------------------------
+
+// The key lists of every object of the scene, as they were before the keys
+// were set: undoing exchanges each with its object's, so that the same
+// record, pushed again, redoes it.
+struct SceneKeyLists {
+  struct Entry {
+    SceneObject* object;
+    AnimKey keys;  // owned
+  };
+  std::vector<Entry> entries;
+};
+
+void FreeSceneKeyLists(void* data) {
+  auto* lists = static_cast<SceneKeyLists*>(data);
+  if (!lists) return;
+  for (SceneKeyLists::Entry& e : lists->entries) EngFreeKeyList(&e.keys);
+  delete lists;
+}
+
+int32_t SceneKeyListsRefersTo(void* data, void* item) { return data == item ? 1 : 0; }
+
+EngStatus CollectKeyList(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  auto* lists = static_cast<SceneKeyLists*>(user);
+  AnimKey copy = nullptr;
+  if (o->keys && !(copy = EngDuplicateKeyList(o->keys))) return kEngOutOfMemory;
+  lists->entries.push_back({o, copy});
+  return kEngOK;
+}
+
+// The scene's key lists now; null when memory runs out.
+SceneKeyLists* SaveSceneKeyLists() {
+  auto* lists = new (std::nothrow) SceneKeyLists;
+  if (!lists) return nullptr;
+  if (EngWalkTree(EngGetSceneRoot(), CollectKeyList, lists) != kEngOK) {
+    FreeSceneKeyLists(lists);
+    return nullptr;
+  }
+  return lists;
+}
+
+void ApplySceneKeyLists(void* data, int16_t kind) {
+  auto* lists = static_cast<SceneKeyLists*>(data);
+  if (!lists) return;
+  for (SceneKeyLists::Entry& e : lists->entries) {
+    std::swap(e.object->keys, e.keys);
+    EngUpdateTrackSegments(e.object);
+  }
+  RedrawAll(nullptr);
+  if (gRenderHooks.markModified) gRenderHooks.markModified();
+  // The entries move to the reverse record; the applied one is left empty.
+  auto* back = new (std::nothrow) SceneKeyLists;
+  if (!back) return;  // the applied record keeps them and frees them
+  back->entries.swap(lists->entries);
+  if (!ObjEditPushUndo(ApplySceneKeyLists, back, FreeSceneKeyLists, SceneKeyListsRefersTo, kind))
+    FreeSceneKeyLists(back);
+}
+
 int32_t KeyAndAdvance() {
-  if (!EngSetKeysForTree(EngGetSceneRoot(), 2)) return kRenderFailed;
+  // The keys the command sets are one change to undo.  Without memory for
+  // the copy the keys are still set, without an undo.
+  SceneKeyLists* before = SaveSceneKeyLists();
+  if (!EngSetKeysForTree(EngGetSceneRoot(), 2)) {
+    FreeSceneKeyLists(before);
+    return kRenderFailed;
+  }
+  if (before && !ObjEditPushUndo(ApplySceneKeyLists, before, FreeSceneKeyLists, SceneKeyListsRefersTo, kUndoMakeKeys))
+    FreeSceneKeyLists(before);
   float t = EngGetCurrentTime() + MovGetKeyStep();
   EngSetCurrentTime(t);
   int32_t r = Broadcast(kEvtTimeChanged, t);
@@ -221,7 +294,11 @@ int32_t MovRenderMenu(int32_t item) {
       return 0;
   }
   bool quietStop = (item == 6 || item == 7 || item == 11) && status == kStatusUserStop;
-  if (status && !quietStop) MovReportError(slot, status);
+  // A render the movie writer failed is told by the writer's own message,
+  // which the caller shows by its error class: a second box saying only
+  // that the render failed would tell the user nothing more.
+  bool writerTells = item == 11 && MovErrorClass != kMovErrNone;
+  if (status && !quietStop && !writerTells) MovReportError(slot, status);
   return status;
 }
 

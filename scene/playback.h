@@ -21,6 +21,11 @@ enum : int32_t {
   kPlayRedrawAll = 10,
 };
 
+// The undo kind of Key-and-advance (Make Keys): item 40 of string list 999.
+// Undoing it puts back every object's keys from before the command; the
+// time stays where the command moved it.
+enum : int16_t { kUndoMakeKeys = 40 };
+
 // Events announced around the play commands.
 enum : int32_t {
   kEvtTimeChanged = 18,

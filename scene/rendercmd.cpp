@@ -17,6 +17,7 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/fileapi.h"
 #include "render/driver.h"
 #include "render/env.h"
 #include "render/view.h"
@@ -570,6 +571,8 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(MODE_RENDERING, 1);
     TbSetModeFlags((uint32_t)MODE_CANCELLED | (uint32_t)kModeFramesDone, 0);
     gRenderView = MovFramesView();
+    View3D* const drawn = gRenderView;
+    const int32_t drawnMode = drawn ? EngViewDrawMode(drawn) : 0;
     gLoopPicture.view = nullptr;
     // Frame i at start + i / fps: the count is fixed before the loop, so
     // the last frame does not depend on how the steps add up.
@@ -614,6 +617,15 @@ int32_t MovRenderFrames() {
     TbSetModeFlags(kModeSlowFrame, 1);
     TbSetModeFlags(MODE_RENDERING, 0);
     TbSetModeFlags(kModeFramesDone, 1);
+    // An Esc that stopped a frame while it was drawn switched the view to
+    // wireframe, as it does for a redraw the user stops; here it stopped the
+    // render, not the view's own drawing, so the view gets the mode back
+    // and is drawn again in it.
+    const bool userStopped = status == kStatusUserStop || TbTestModeFlags(MODE_CANCELLED);
+    if (drawn && userStopped && EngViewDrawMode(drawn) != drawnMode) {
+      EngSetViewDrawMode(drawn, drawnMode);
+      EngInvalidateView(drawn);
+    }
   }
   if (looped && (status == 0 || status == kStatusUserStop)) {
     // The views end up drawn at the time the loop leaves, also after an
@@ -872,6 +884,14 @@ int32_t MovRender(const char* path, CFile* archive, int32_t extraBytes) {
       if (status == kStatusUserStop) status = 0;
       if (status == 0) status = closed;
       TbSetModeFlags(MODE_RENDER_JOB, 0);
+      // A movie the writer made and then could not finish (a compressor
+      // that refused the format, a frame the disk did not take) is no movie:
+      // the file goes, so nothing cut off stands under the chosen name.  A
+      // caller's own path is left alone: the document's save and the library
+      // dialogs store their chunk into it all the same.
+      const bool writerFailed = MovErrorClass == kMovErrFrame || MovErrorClass == kMovErrCompressor;
+      if (fromDialog && writerFailed && output->kind == kOutputMovie && !MovExportMode)
+        DeleteFileA(TbFileSpecPath(&output->file));
     }
   } else {
     std::memset(&output->movie.frameRect, 0, sizeof output->movie.frameRect);

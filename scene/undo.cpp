@@ -19,6 +19,7 @@ int32_t gCount = 0;
 bool gUndoRunning = false;
 bool gRedoRunning = false;
 int32_t gPushed = 0;  // set by every push; nothing reads it
+uint32_t gSerial = 0;  // UndoChangeSerial
 
 void Discard(UndoRecord record) {
   if (!record) return;
@@ -105,6 +106,7 @@ int32_t UndoPush(UndoApplyProc apply, void* data, UndoFreeProc free, UndoRefersP
   r.kind = kind;
   r.refersTo = refersTo;
   gPushed = 1;
+  ++gSerial;
   if (gUndoRunning) {
     r.next = gRedo;
     gRedo = record;
@@ -132,6 +134,7 @@ void UndoUndo() {
   }
   UndoRecord record = PopHead(&gUndo);
   if (!record) return;
+  ++gSerial;
   --gCount;
   gUndoRunning = true;
   if ((*record)->apply) (*record)->apply((*record)->data, (*record)->kind);
@@ -143,6 +146,7 @@ void UndoUndo() {
 void UndoRedo() {
   UndoRecord record = PopHead(&gRedo);
   if (!record) return;
+  ++gSerial;
   gRedoRunning = true;
   if ((*record)->apply) (*record)->apply((*record)->data, (*record)->kind);
   Discard(record);
@@ -151,6 +155,7 @@ void UndoRedo() {
 }
 
 int32_t UndoReset() {
+  ++gSerial;
   DiscardList(&gUndo);
   gCount = 0;
   DiscardList(&gRedo);
@@ -168,6 +173,8 @@ int32_t UndoRefersTo(void* item) { return UndoListRefersTo(gUndo, item); }
 int32_t RedoRefersTo(void* item) { return UndoListRefersTo(gRedo, item); }
 int32_t UndoCanUndo() { return gUndo ? 1 : 0; }
 int32_t UndoCanRedo() { return gRedo ? 1 : 0; }
+uint32_t UndoChangeSerial() { return gSerial; }
+
 int16_t UndoLastKind() { return gUndo ? (*gUndo)->kind : 0; }
 int16_t RedoLastKind() { return gRedo ? (*gRedo)->kind : 0; }
 int32_t UndoCount() { return gCount; }
@@ -196,6 +203,7 @@ void UndoSaveState(UndoState* out) {
 
 void UndoRestoreState(const UndoState* state) {
   if (!state) return;
+  ++gSerial;
   gUndo = state->undoHead;
   gRedo = state->redoHead;
   gCount = state->count;

@@ -69,6 +69,9 @@ int32_t RedoRefersTo(void* item);
 int32_t UndoListRefersTo(UndoRecord list, void* item);
 int32_t UndoCanUndo();
 int32_t UndoCanRedo();
+// A number that changes with every push, undo, redo and reset and when a
+// document's lists come back: equal answers mean the lists are as they were.
+uint32_t UndoChangeSerial();
 // The kind of the head record; 0 when the list is empty.
 int16_t UndoLastKind();
 int16_t RedoLastKind();

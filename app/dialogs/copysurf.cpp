@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/dialogs/srflibhooks.h"
+#include "mac/alerts.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/controls.h"
@@ -15,7 +16,6 @@ SrfLibHooks gSrfLibHooks = {};
 namespace {
 
 int32_t gRememberedTarget = -1;
-constexpr UINT kAppTitle = 57344;
 
 std::string Text(UINT id) {
   char text[512] = "";
@@ -58,7 +58,7 @@ BOOL CCopySurfaceDlg::OnInitDialog() {
   const int32_t entry = gRememberedTarget >= 0 && gRememberedTarget < targets ? gRememberedTarget : 0;
   ::SendMessageA(list, LB_SETCURSEL, (WPARAM)entry, 0);
   if (targets <= 0) {
-    const std::string text = Text(IDS_COPY_NOWHERE), caption = Text(kAppTitle);
+    const std::string text = Text(IDS_COPY_NOWHERE), caption = Text(kTxtAppTitle);
     ::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
     EndDialog(IDCANCEL);
     return TRUE;

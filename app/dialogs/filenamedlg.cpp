@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "mac/alerts.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-// The application's title, the caption of its message boxes.
-constexpr UINT kAppTitle = 57344;
-
 std::string Text(UINT id) {
   char text[512] = "";
   LoadStringA(AfxGetResourceHandle(), id, text, sizeof text);
@@ -23,7 +21,7 @@ std::string Text(UINT id) {
 }
 
 int Message(HWND owner, UINT id, UINT type) {
-  const std::string text = Text(id), caption = Text(kAppTitle);
+  const std::string text = Text(id), caption = Text(kTxtAppTitle);
   return ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
 }
 

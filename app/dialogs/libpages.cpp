@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/dialogs/folderpick.h"
+#include "mac/alerts.h"
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
@@ -154,13 +155,10 @@ int32_t LibListItemFiles(HWND list, const char* folder, const char* ext, FOURCC 
   return listed;
 }
 
-// The application's title: the caption of its message boxes.
-constexpr UINT kLibAppTitle = 57344;
-
 int LibMessage(HWND owner, int textId, UINT type) {
   char text[512] = "", caption[128] = "";
   LoadStringA(AfxGetResourceHandle(), textId, text, sizeof text);
-  LoadStringA(AfxGetResourceHandle(), kLibAppTitle, caption, sizeof caption);
+  LoadStringA(AfxGetResourceHandle(), kTxtAppTitle, caption, sizeof caption);
   return ::MessageBoxA(owner, text, caption, type);
 }
 

@@ -7,6 +7,7 @@
 #include "app/dialogs/macitems.h"
 #include "engine/object.h"
 #include "engine/tree.h"
+#include "mac/alerts.h"
 #include "mac/cursors.h"
 #include "mac/inert.h"
 #include "mac/ports.h"
@@ -44,7 +45,7 @@ void WarnById(HWND owner, int id) {
   HINSTANCE instance = AfxGetResourceHandle();
   char text[512] = "", caption[128] = "";
   LoadStringA(instance, id, text, sizeof text);
-  LoadStringA(instance, 57344, caption, sizeof caption);
+  LoadStringA(instance, kTxtAppTitle, caption, sizeof caption);
   ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONWARNING);
 }
 

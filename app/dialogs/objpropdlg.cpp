@@ -43,7 +43,7 @@ void MessageById(HWND owner, int id) {
   HINSTANCE instance = AfxGetResourceHandle();
   char text[512] = "", caption[128] = "";
   LoadStringA(instance, id, text, sizeof text);
-  if (!LoadStringA(instance, 57344, caption, sizeof caption)) caption[0] = 0;
+  if (!LoadStringA(instance, kTxtAppTitle, caption, sizeof caption)) caption[0] = 0;
   ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 

@@ -11,6 +11,7 @@
 #include "app/dialogs/srflibhooks.h"
 #include "engine/keys.h"
 #include "engine/surface.h"
+#include "mac/alerts.h"
 #include "mac/ports.h"
 #include "platform/kernel/savefile.h"
 #include "platform/mfc/module.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int16_t kUndoSurface = 36;
 constexpr int32_t kFlagLibrary = 0x3, kFlagPreview = 0x10;
-constexpr UINT kAppTitle = 57344;
 
 std::string Text(UINT id) {
   char text[512] = "";
@@ -289,7 +289,7 @@ void CSurfacePage::OnLibraryChange() {
     ::SetCursor(old);
     ::EnableWindow(m_hWnd, TRUE);
     if (!read) {
-      ::MessageBoxA(m_hWnd, Text(IDS_SURFPAGE_UNREADABLE).c_str(), Text(kAppTitle).c_str(), MB_OK | MB_ICONERROR);
+      ::MessageBoxA(m_hWnd, Text(IDS_SURFPAGE_UNREADABLE).c_str(), Text(kTxtAppTitle).c_str(), MB_OK | MB_ICONERROR);
       ::SendMessageA(::GetDlgItem(m_hWnd, IDC_SURFPAGE_LIST), LB_RESETCONTENT, 0, 0);
       m_current = nullptr;
       m_chain = nullptr;

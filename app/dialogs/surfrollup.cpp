@@ -7,6 +7,7 @@
 #include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/selection.h"
+#include "mac/alerts.h"
 #include "mac/appstate.h"
 #include "mac/memory.h"
 #include "platform/gdi/wingdi.h"
@@ -33,7 +34,6 @@ constexpr int16_t kUndoSurface = 36;
 constexpr uint32_t kModeBusy = 1;
 constexpr int kNameWidth = 62;
 constexpr int kNameRoom = 63;
-constexpr UINT kAppTitle = 57344;
 constexpr UINT kRefreshLater = WM_APP + 0x232;
 
 std::string Text(UINT id) {
@@ -308,7 +308,7 @@ void CSurfacesRollup::OnLibraryChange() {
     ::SetCursor(old);
     ::EnableWindow(m_hWnd, TRUE);
     if (!read) {
-      const std::string text = Text(IDS_SURF_UNREADABLE), caption = Text(kAppTitle);
+      const std::string text = Text(IDS_SURF_UNREADABLE), caption = Text(kTxtAppTitle);
       ::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
       if (list) ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
       m_current = nullptr;

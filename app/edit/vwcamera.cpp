@@ -451,8 +451,8 @@ int32_t VwKeyCommand(int32_t key, int32_t alt, View3D* view, int32_t keyFlags) {
     return 1;
   }
   // The arrow keys move the selection in the view's picture plane (up is
-  // up), a pixel at a time, ten with Shift; a held key's repeats are one
-  // Move to undo.  Ctrl with an arrow is left to the default handling.
+  // up), a pixel at a time, ten with Shift; a run of them is one Move to
+  // undo.  Ctrl with an arrow is left to the default handling.
   if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && !(keyFlags & kVwKeyCtrl)) {
     const float step = (keyFlags & kVwKeyShift) ? kVwNudgeLargePixels : kVwNudgePixels;
     const float dx = key == VK_LEFT ? -step : key == VK_RIGHT ? step : 0.0f;

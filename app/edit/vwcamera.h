@@ -128,8 +128,9 @@ int32_t VwSetDrawMode(View3D* view, int32_t mode);
 // state 1 to 4 of a camera view (VwSetControlState); Backspace or Delete
 // deletes the selection; the arrow keys without Ctrl move the selected
 // object in the view's picture plane (VwNudgeSelection) by
-// kVwNudgePixels, kVwNudgeLargePixels with Shift, a repeat of a held key
-// joining the Move before it.  1 when handled (every key with Alt; an arrow
+// kVwNudgePixels, kVwNudgeLargePixels with Shift; a run of nudges with
+// nothing done between (a held key's repeats, or presses one after the
+// other) is one Move to undo.  1 when handled (every key with Alt; an arrow
 // only with a selection).
 enum : int32_t { kVwKeyShift = 1, kVwKeyCtrl = 2, kVwKeyRepeat = 4 };
 constexpr float kVwNudgePixels = 1.0f;

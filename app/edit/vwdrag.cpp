@@ -25,6 +25,7 @@
 #include "render/view.h"
 #include "render/viewmap.h"
 #include "render/wireedge.h"
+#include "scene/undo.h"
 
 VwDragHooks gVwDragHooks = {};
 
@@ -515,6 +516,15 @@ SceneObject* VwManipulate(SceneObject* object, const VwDragPress* press, int16_t
   return nullptr;
 }
 
+namespace {
+
+// The undo lists as the last nudge left them: a nudge that finds them so
+// (nothing was done, undone or redone since) joins the last one's undo.
+uint32_t gNudgeSerial = 0;
+bool gNudged = false;
+
+}  // namespace
+
 int32_t VwNudgeSelection(View3D* view, float dx, float dy, int32_t extend) {
   SceneObject* object = EngGetSelected(1);
   if (!object) return 0;
@@ -532,7 +542,13 @@ int32_t VwNudgeSelection(View3D* view, float dx, float dy, int32_t extend) {
   VwManipApply(target, kManipMovePlane, kStepPosition, dx, dy, &horizontal, &vertical, nullptr, 0, nullptr);
   const Vec3& p = target->transform.position;
   if (p.x == before.position.x && p.y == before.position.y && p.z == before.position.z) return 1;
-  CommitTransform(target, before, VwManipUndoKind(kManipMovePlane, 0), extend != 0);
+  // A run of nudges with nothing between is one Move to undo, as a held
+  // key's repeats are; the head's record takes it only when it moves the
+  // same object at the same time.
+  const bool joins = extend != 0 || (gNudged && UndoChangeSerial() == gNudgeSerial);
+  CommitTransform(target, before, VwManipUndoKind(kManipMovePlane, 0), joins);
+  gNudgeSerial = UndoChangeSerial();
+  gNudged = true;
   VwUpdateSelectionMarks();
   return 1;
 }

@@ -87,9 +87,11 @@ void VwManipApply(SceneObject* object, int16_t mode, int16_t stepKind, float dx,
 // The keyboard's move of the selected object: (dx right, dy up) pixels in
 // the picture plane of `view` (null: the current view; another view becomes
 // the current one, as a press in it would make it), with the Move tool's
-// locks, limits and undo.  With `extend` the step joins the Move that the
-// undo list's head records for the object (a held key: one undo for the
-// whole run).  0 without a selection (nothing done), else 1.
+// locks, limits and undo.  The step joins the Move that the undo list's
+// head records for the object with `extend` (a held key) and also when the
+// last nudge made or joined that head and the undo lists have not changed
+// since: a run of nudges is one undo.  0 without a selection (nothing
+// done), else 1.
 int32_t VwNudgeSelection(View3D* view, float dx, float dy, int32_t extend);
 // The undo kind of a mode (the duplicate's with `copy`).
 int16_t VwManipUndoKind(int16_t mode, int32_t copy);

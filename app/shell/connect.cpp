@@ -88,7 +88,6 @@ std::string FromPascal(ConstStr255Param text) {
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-constexpr int32_t kTxtAppTitle = 57344;  // @text 57344, the alerts' caption
 constexpr int32_t kAlertStopRender = 176;  // @text 176, stop the running render?
 constexpr int16_t kUndoNewObject = 12;   // list 999 item 12, "New Object"
 

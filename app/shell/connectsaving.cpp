@@ -23,6 +23,7 @@
 #include "app/shell/shopview.h"
 #include "app/shell/vexaapp.h"
 #include "engine/object.h"
+#include "mac/alerts.h"
 #include "mac/shellhooks.h"
 #include "platform/user/winuser.h"
 #include "players/metaplay.h"
@@ -59,7 +60,7 @@ void SceneMessage(UINT id, const char* path) {
   CString text, caption;
   if (!text.LoadString(id)) text.Format("Message %u", id);
   if (path && *path) text += CString("\n\n") + path;
-  caption.LoadString(57344);
+  caption.LoadString(kTxtAppTitle);
   HWND owner = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? AppMainFrame->GetSafeHwnd() : nullptr;
   ::MessageBoxA(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }

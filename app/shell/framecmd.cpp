@@ -182,8 +182,9 @@ void RenderMovie(CSceneFrame* frame) {
     }
   }
   MovRenderMenu(kMenuRenderMovie);
-  // A failed render whose writer left no class was reported by the render
-  // menu; the writer's own class adds its text.
+  // A render the movie writer failed is told here, by the writer's class,
+  // in the one box the user sees; a failure without a class was reported
+  // by the render menu.
   if (MovErrorClass != kMovErrNone) AppShowMessage(FrameCmdMovieErrorMessage(MovErrorClass));
 }
 
@@ -313,7 +314,7 @@ UINT FrameCmdMovieErrorMessage(int32_t errorClass) {
   switch (errorClass) {
     case 1: return kMsgMovieNoCompressor;
     case 2: return kMsgMovieNoFile;
-    case 3: return kMsgMovieDiskFull;
+    case 3: return kMsgFileReadOnly;
     case 4: return kMsgSceneNotSaved;
     default: return kMsgMovieFailed;
   }

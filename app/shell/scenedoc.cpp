@@ -41,7 +41,7 @@ UINT MovieErrorMessage(int32_t errorClass) {
   switch (errorClass) {
     case 1: return kMsgMovieNoCompressor;
     case 2: return kMsgMovieNoFile;
-    case 3: return kMsgMovieDiskFull;
+    case 3: return kMsgFileReadOnly;
     case 4: return kMsgSceneNotSaved;
     default: return kMsgMovieFailed;
   }

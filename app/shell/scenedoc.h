@@ -40,8 +40,8 @@ enum : UINT {
   kTxtUntitledScene = 290,
   kTxtSaveAsTitle = 61441,
   kTxtSaveCopyTitle = 61444,
-  kMsgCannotOpenFile = 61603,  // the file is not there or cannot be read
-  kMsgMovieDiskFull = 61605,
+  kMsgCannotOpenFile = 61603,     // the file is not there or cannot be read
+  kMsgFileReadOnly = 61605,       // error class 3; a read-only library item file
   kMsgSceneNotSaved = 61606,
   kMsgNotASceneFile = 61607,
   kMsgMovieFailed = 61608,

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/shell/macview.h"
+#include "mac/alerts.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/oletmpl.h"
@@ -52,7 +53,6 @@ constexpr UINT kMsgOleInitFailed = 100;        // @text 100
 constexpr UINT kTxtSceneTemplate = 129;        // the scene template's fields
 constexpr UINT kTxtProfileName = 291;          // the profile file's name
 constexpr UINT kTxtWLibThird = 292;            // bars.cfg's sub-folder
-constexpr UINT kTxtAppTitle = 57344;
 constexpr UINT kTxtFileOpenTitle = 61440;
 constexpr UINT kTxtAllFilesFilter = 61442;
 constexpr UINT kTxtWLibSeventh = 61602;

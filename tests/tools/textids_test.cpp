@@ -135,7 +135,7 @@ TEST(TextNumbers, EveryTextTheCodeAsksForExists) {
   };
   EXPECT_TRUE(found(288, "mac/resources.cpp", false));
   EXPECT_TRUE(found(5010, "app/shell/vexaapp.h", true));
-  EXPECT_TRUE(found(57344, "app/shell/vexaapp.h", false));
+  EXPECT_TRUE(found(57344, "mac/alerts.h", false));
 
   for (const Use& u : uses)
     EXPECT_TRUE(HasText(u.own ? own : library, u.number))

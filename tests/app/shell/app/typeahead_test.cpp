@@ -15,13 +15,17 @@
 #include "engine/selection.h"
 #include "engine/tree.h"
 #include "mac/appstate.h"
+#include "mac/regions.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "render/driver.h"
+#include "render/view.h"
 #include "scene/document.h"
 #include "scene/renderhooks.h"
+#include "tests/app/shell/commands/moviefix.h"
 #include "tests/platform/user/dlgscript.h"
+#include "tests/support/testsupport.h"
 
 namespace apptest {
 namespace {
@@ -29,6 +33,8 @@ namespace {
 constexpr UINT kCmdEditDuplicate = 32779;
 constexpr UINT kCmdRedrawAll = 32790;  // View > Redraw (F5)
 constexpr UINT kCmdRenderPlay = 32791;
+constexpr UINT kCmdRenderMovie = 32792;
+constexpr UINT kCmdModeChoice4 = 32786;  // the current view's drawing-mode choice 4
 
 EngStatus CollectTexts(SceneObject* o, int32_t* control, void* user) {
   *control = kWalkGoOn;
@@ -207,6 +213,44 @@ TEST_F(TypeAheadTest, AShortcutAndANameTypedDuringPlayReachTheDialogAfterThePlay
   const Opened opened = OpenTypedDuring(app, kCmdRenderPlay, [] { return TbTestModeFlags(MODE_RENDERING) != 0; });
   EXPECT_EQ(opened.name, "xyz") << "Ctrl+O and the name typed during the play did not reach the Open dialog";
   EXPECT_FALSE(opened.playing) << "the dialog came up in the middle of the play";
+  Stop(app);
+}
+
+// Esc typed while Render > Render Movie draws a frame stops the render;
+// the view the frames were drawn in keeps the drawing mode the render gave
+// it (a plain render leaves it so) and is drawn again in that mode, not
+// left in wireframe.
+TEST_F(TypeAheadTest, EscTypedWhileRenderMovieDrawsAFrameLeavesTheViewInItsMode) {
+  CVexaApp app;
+  Prepare(
+      app, [] { return TbTestModeFlags(MODE_RENDER_JOB) && TbTestModeFlags(MODE_VIEW_DRAWING); },
+      [] { HeadlessKeyPress(VK_ESCAPE); });
+  if (HasFatalFailure()) return;
+  testsupport::ScratchDir dir;
+  const MovieHooks saved = gMovieHooks;
+  cmdtest::MakeOneFrameMoviesAt(dir.file("stopped.avi"));
+  View3D* framesView = EngGetViewList();
+  ASSERT_NE(framesView, nullptr);
+  // The mode a render that runs to its end leaves the view in: the view's
+  // smooth shading, which its mode command makes the render's, too.
+  auto typeEsc = gTyping.type;
+  gTyping.type = nullptr;
+  Post(kCmdModeChoice4);
+  RunUntilIdle(app);
+  Post(kCmdRenderMovie);
+  RunUntilIdle(app);
+  const int32_t rendered = EngViewDrawMode(framesView);
+  ASSERT_NE(rendered, 0) << "the render's mode is wireframe: nothing to keep";
+  ASSERT_NE(rendered, 1);
+
+  gTyping.type = typeEsc;
+  Post(kCmdRenderMovie);
+  RunUntilIdle(app);
+  gMovieHooks = saved;
+  EXPECT_EQ(gTyping.type, nullptr) << "no frame was drawn with a check between its steps";
+  EXPECT_EQ(EngViewDrawMode(framesView), rendered) << "the Esc that stopped the render left the view in wireframe";
+  EXPECT_TRUE(framesView->invalid == nullptr || EmptyRgn(framesView->invalid)) << "the view was not drawn again";
+  DocClearModified();
   Stop(app);
 }
 

@@ -1,5 +1,5 @@
 // A chain of Edit commands in the running program, undone to the start and
-// redone to the end: a new text, then Duplicate, Copy, Paste, Delete of the
+// redone to the end: a new text, then Duplicate, Make Keys, Copy, Paste, Delete of the
 // pasted copy, Cut of the text and Paste again from the Edit menu.  After
 // every Undo the scene is as it was before that step (objects, names,
 // flags, surfaces, transforms and keys) and the Undo and Redo items name
@@ -26,6 +26,7 @@ namespace {
 
 constexpr UINT kCmdEditDuplicate = 32779;
 constexpr UINT kCmdEditClear = 32778;
+constexpr UINT kCmdMakeKeys = 32889;  // Animation > Make Keys
 
 std::string PName(const unsigned char* s) { return std::string((const char*)s + 1, s[0]); }
 
@@ -38,7 +39,9 @@ std::string SurfaceName(Surface s) {
 std::string Numbers(const ObjectTransform& t) {
   const float* f = reinterpret_cast<const float*>(&t);
   std::string out;
-  for (size_t i = 0; i < sizeof t / sizeof(float); ++i) out += " " + std::to_string(f[i]);
+  // -0 and 0 are the same place (an evaluation at another time may give
+  // either).
+  for (size_t i = 0; i < sizeof t / sizeof(float); ++i) out += " " + std::to_string(f[i] == 0.0f ? 0.0f : f[i]);
   return out;
 }
 
@@ -84,9 +87,11 @@ TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
     bool selectText;  // the text selected first (as a click on it would)
     const char* undo;  // the Undo item after the step
     bool changesScene;
+    float time = -1.0f;  // the current time set first (-1: left as it is)
   };
   const Step steps[] = {
       {kCmdEditDuplicate, true, "Undo Duplicate", true},
+      {kCmdMakeKeys, false, "Undo Make Keys", true, 1.0f},  // keys at 1 s, then the time moves on
       {kCmdEditCopy, false, "Undo Copy", false},
       {kCmdEditPaste, false, "Undo Paste", true},  // the pasted copy is selected
       {kCmdEditClear, false, "Undo Delete", true},
@@ -100,6 +105,7 @@ TEST_F(UndoChainTest, EveryUndoAndRedoOfTheEditCommandsRestoresTheScene) {
       EngClearSelection();
       EngSelectObject(text);
     }
+    if (step.time >= 0.0f) EngSetCurrentTime(step.time);
     command(step.command);
     ASSERT_STREQ(AppMainFrame->UndoText(), step.undo) << "after command " << step.command;
     if (step.changesScene) ASSERT_NE(Scene(), scenes.back()) << "command " << step.command << " changed nothing";

@@ -167,7 +167,9 @@ TEST_F(FrameCommandTest, AFailedRenderWithoutAWriterClassIsReportedOnce) {
     EXPECT_NE(reports[0], Text(id)) << id;
 }
 
-TEST_F(FrameCommandTest, AWriterClassAddsItsTextAfterTheRender) {
+// The writer's message is the one box of the failed render: no bare report
+// of the render menu comes before it.
+TEST_F(FrameCommandTest, AWriterClassIsTheOneMessageOfTheRender) {
   AppMainFrame->SetActiveView(AppMainFrame->GetViewPane1());
   // The movie goes to a folder that does not exist: the writer cannot
   // create the file.
@@ -179,9 +181,10 @@ TEST_F(FrameCommandTest, AWriterClassAddsItsTextAfterTheRender) {
   };
   Command(32792);
   ASSERT_NE(MovErrorClass, kMovErrNone);
-  const std::vector<std::string> texts = BoxTexts();
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), Text(FrameCmdMovieErrorMessage(MovErrorClass)));
+  std::vector<std::string> reports;
+  for (const std::string& text : BoxTexts())
+    if (text != Text(kMsgRenderWhichView)) reports.push_back(text);
+  EXPECT_EQ(reports, std::vector<std::string>{Text(FrameCmdMovieErrorMessage(MovErrorClass))});
 }
 
 // A new scene's movie is proposed under the name the frame shows for the

@@ -50,6 +50,13 @@ constexpr UINT kCmdTransformEditor = 32802;
 constexpr UINT kCmdViewsDialog = 32803;
 constexpr UINT kCmdTimeLine = 32901;  // Animation > Time Line
 
+// The object stands at the place (to float precision).
+void ExpectAt(const SceneObject* object, const Vec3& place) {
+  EXPECT_FLOAT_EQ(object->transform.position.x, place.x);
+  EXPECT_FLOAT_EQ(object->transform.position.y, place.y);
+  EXPECT_FLOAT_EQ(object->transform.position.z, place.z);
+}
+
 class ViewKeysTest : public cmdtest::CommandTest {
  protected:
   // Every waiting message through the program's own loop: the application
@@ -68,6 +75,14 @@ class ViewKeysTest : public cmdtest::CommandTest {
   HWND ViewWindow() {
     CSceneView* view = AppMainFrame ? AppMainFrame->GetViewPane1() : nullptr;
     return view ? view->GetSafeHwnd() : nullptr;
+  }
+  // The keys go to the first pane's view; false without one.
+  bool FocusTheView() {
+    HWND view = ViewWindow();
+    if (!view) return false;
+    ::SetFocus(view);
+    Pump();
+    return true;
   }
   // A new box at the top level, placed and selected alone; null when none
   // could be made.
@@ -196,13 +211,13 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
   SceneObject* box = NewSelectedBox();
   ASSERT_NE(box, nullptr);
   UndoReset();
-  HWND view = ViewWindow();
-  ASSERT_NE(view, nullptr);
-  ::SetFocus(view);
-  Pump();
+  ASSERT_TRUE(FocusTheView());
   const Vec3 start = box->transform.position;
   HeadlessKeyPress(VK_RIGHT);  // a Move of its own before the run
   PumpThroughProgram();
+  // An undo and redo between: the run that follows is a step of its own.
+  UndoUndo();
+  UndoRedo();
   const Vec3 runStart = box->transform.position;
   ASSERT_EQ(UndoCount(), 1);
   for (int i = 0; i < 5; ++i) HeadlessKeyDown(VK_LEFT);  // the first press and four repeats
@@ -224,6 +239,53 @@ TEST_F(ViewKeysTest, AHeldArrowKeyIsOneMoveToUndo) {
   EXPECT_FLOAT_EQ(box->transform.position.x, start.x);
   EXPECT_FLOAT_EQ(box->transform.position.y, start.y);
   EXPECT_FLOAT_EQ(box->transform.position.z, start.z);
+}
+
+// Arrow presses one after the other, with nothing done between, are one
+// Move as a held key's repeats are: five of them, more than the four undo
+// levels kept, take one step, and one undo puts back the place from before
+// the first.  A press that moves another object, or one after an undo,
+// starts a step of its own.
+TEST_F(ViewKeysTest, ArrowPressesInARowAreOneMoveToUndo) {
+  SceneObject* box = NewSelectedBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(PrefsGetUndoLevels(), 4);
+  UndoReset();
+  ASSERT_TRUE(FocusTheView());
+  const Vec3 start = box->transform.position;
+  for (UINT key : {UINT(VK_RIGHT), UINT(VK_RIGHT), UINT(VK_UP), UINT(VK_RIGHT), UINT(VK_DOWN)}) {
+    HeadlessKeyPress(key);
+    PumpThroughProgram();
+  }
+  const Vec3 end = box->transform.position;
+  ASSERT_GT(std::fabs(end.x - start.x) + std::fabs(end.y - start.y) + std::fabs(end.z - start.z), 0.0f);
+  EXPECT_EQ(UndoCount(), 1) << "five presses in a row are one step";
+  EXPECT_EQ(UndoLastKind(), kUndoMove);
+  UndoUndo();
+  EXPECT_EQ(UndoCount(), 0);
+  ExpectAt(box, start);
+  UndoRedo();
+  ExpectAt(box, end);
+
+  // Another object moved: its own step, which undoes alone.
+  SceneObject* other = NewSelectedBox();
+  ASSERT_NE(other, nullptr);
+  const Vec3 otherStart = other->transform.position;
+  HeadlessKeyPress(VK_LEFT);
+  PumpThroughProgram();
+  EXPECT_EQ(UndoCount(), 2);
+  UndoUndo();
+  ExpectAt(other, otherStart);
+  ExpectAt(box, end);
+  // After that undo the first box's run is the head again; a press that
+  // moves it does not join the run, which was not the last thing done.
+  EngClearSelection();
+  EngSelectObject(box);
+  HeadlessKeyPress(VK_LEFT);
+  PumpThroughProgram();
+  EXPECT_EQ(UndoCount(), 2);
+  UndoUndo();
+  ExpectAt(box, end);
 }
 
 // Once the selection is gone the arrow keys move nothing, not the object

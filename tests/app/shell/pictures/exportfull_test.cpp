@@ -2,18 +2,22 @@
 // more bytes (a file size limit stands in for a full disk).  Render > Export
 // Picture tells the user that the file could not be written and leaves no
 // cut-off picture under the chosen name; with room again the same export
-// writes the whole picture.  Render > Render Movie says that the file could
-// not be written, not that a scene was not saved; a movie as pictures says
-// so for a later frame, which the filter writes into a file of its own, too.
+// writes the whole picture.  Render > Render Movie says in one box that the
+// file could not be written, not that a scene was not saved, and leaves no
+// cut-off movie; a movie as pictures says so for a later frame, which the
+// filter writes into a file of its own, too.  Every box carries the
+// program's title.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "filters/fltapi.h"
+#include "mac/alerts.h"
 #include "scene/document.h"
 #include "scene/moviefile.h"
 #include "scene/moviehooks.h"
@@ -60,6 +64,13 @@ long long FileSize(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
 }
 
+// The caption every box of the program carries.
+std::string AppTitle() {
+  char title[256] = "";
+  RtLoadResourceText(kTxtAppTitle, title, sizeof title);
+  return title;
+}
+
 class ExportFullDiskTest : public apptest::AppTest {};
 
 TEST_F(ExportFullDiskTest, AnExportTheDiskCannotHoldSaysSoAndLeavesNoFile) {
@@ -91,6 +102,7 @@ TEST_F(ExportFullDiskTest, AnExportTheDiskCannotHoldSaysSoAndLeavesNoFile) {
   ASSERT_GT(RtLoadResourceText(FLT_ERR_WRITE, expected, sizeof expected), 0);
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, expected);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].caption, AppTitle());
   EXPECT_EQ(FileSize(gChosen), -1) << "a cut-off picture is left in " << gChosen;
 
   exportPicture();
@@ -105,31 +117,48 @@ TEST_F(ExportFullDiskTest, AnExportTheDiskCannotHoldSaysSoAndLeavesNoFile) {
   Stop(app);
 }
 
-TEST_F(ExportFullDiskTest, AMovieTheDiskCannotHoldSaysTheFileWasNotWritten) {
+TEST_F(ExportFullDiskTest, AMovieTheDiskCannotHoldSaysTheFileWasNotWrittenAndLeavesNoFile) {
   CVexaApp app;
   ASSERT_TRUE(Start(app));
   Pump();
   NewTextByDialog("Fg");
   testsupport::ScratchDir dir;
+  const std::string movie = dir.file("movie.avi");
   const MovieHooks saved = gMovieHooks;
-  cmdtest::MakeOneFrameMoviesAt(dir.file("movie.avi"));
-  HeadlessClearMessageBoxes();
+  cmdtest::MakeOneFrameMoviesAt(movie);
+  auto renderMovie = [&] {
+    HeadlessClearMessageBoxes();
+    ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdRenderMovie, 0), 0);
+    Pump();
+  };
   {
     FileSizeLimit full(16384);
     ASSERT_TRUE(full.set());
-    ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdRenderMovie, 0), 0);
-    Pump();
+    renderMovie();
   }
-  gMovieHooks = saved;
   EXPECT_EQ(MovErrorClass, kMovErrFrame);
-  // The render menu's report, then the writer's text: about the file, not
-  // about saving a scene, which the user did not ask for.
-  ASSERT_FALSE(HeadlessMessageBoxes().empty());
-  const std::string last = HeadlessMessageBoxes().back().text;
+  // One box, the writer's text: about the file, not about saving a scene,
+  // which the user did not ask for, and not a bare "could not render" first.
+  const std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
   char expected[256] = "";
-  ASSERT_GT(RtLoadResourceText(61606, expected, sizeof expected), 0);
-  EXPECT_EQ(last, expected);
-  EXPECT_EQ(last.find("scene"), std::string::npos) << last;
+  EXPECT_GT(RtLoadResourceText(61606, expected, sizeof expected), 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  if (!boxes.empty()) {
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_EQ(boxes[0].text.find("scene"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, AppTitle());
+  }
+  EXPECT_EQ(FileSize(movie), -1) << "a cut-off movie is left in " << movie;
+
+  // With room again the same command writes the whole movie.
+  renderMovie();
+  gMovieHooks = saved;
+  EXPECT_EQ(MovErrorClass, kMovErrNone);
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  const std::string bytes = testsupport::ReadFileBytes(movie);
+  EXPECT_GT(bytes.size(), 16384u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.size() > 12 ? bytes.substr(8, 4) : std::string(), "AVI ");
   DocClearModified();
   Stop(app);
 }
@@ -167,6 +196,9 @@ TEST_F(ExportFullDiskTest, ALaterFrameTheDiskCannotHoldSaysWhy) {
   ASSERT_GT(RtLoadResourceText(FLT_ERR_WRITE, expected, sizeof expected), 0);
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, expected);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].caption, AppTitle());
+  // The frame written whole stays: a sequence's finished pictures are the
+  // user's to keep.
   EXPECT_GT(FileSize(dir.file("take0001.bmp")), 16384);
   Stop(app);
 }

@@ -264,7 +264,7 @@ TEST_F(SceneDocTest, FailedRenderLeavesThePreviousFile) {
   scene_->failAt = (int32_t)scene_->drawn.size() + 1;  // the second frame of this render
   EXPECT_FALSE(doc_->SaveMovieFile(path.c_str()));
   ASSERT_EQ(gMessages.size(), 1u);
-  EXPECT_GE(gMessages[0].first, (UINT)kMsgMovieDiskFull);
+  EXPECT_GE(gMessages[0].first, (UINT)kMsgFileReadOnly);
   EXPECT_LE(gMessages[0].first, (UINT)kMsgMovieNoFile);
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(GetFileAttributesA((path + ".save~").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "app/dialogs/libadd.h"
 #include "app/dialogs/libdlg.h"
 #include "app/shell/connect.h"
@@ -83,6 +85,27 @@ class LibraryRoadTest : public cmdtest::CommandTest {
   testsupport::ScratchDir dir_;
 };
 
+// The scene's first light, given the name; null when the scene has none.
+SceneObject* NameTheSceneLight(const char* name) {
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
+    if (o->type != kObjLight) continue;
+    const size_t n = std::strlen(name);
+    o->name[0] = (unsigned char)n;
+    std::memcpy(o->name + 1, name, n);
+    return o;
+  }
+  return nullptr;
+}
+
+// The lights tab chosen in the library dialog, then its Add button.
+void AddOnTheLightsTab(HWND dialog) {
+  HWND tabs = GetDlgItem(dialog, IDC_LIB_TABS);
+  TabCtrl_SetCurSel(tabs, 1);
+  NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
+  SendMessageA(dialog, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
+  PostMessageA(dialog, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
+}
+
 SceneObject* FindLight(const char* name) {
   const size_t n = std::strlen(name);
   for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
@@ -91,13 +114,9 @@ SceneObject* FindLight(const char* name) {
 }
 
 TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
-  SceneObject* light = nullptr;
-  for (SceneObject* o = EngGetSceneRoot(); o && !light; o = o->next)
-    if (o->type == kObjLight) light = o;
-  ASSERT_NE(light, nullptr);
   const char kName[] = "Roadlamp";
-  light->name[0] = sizeof kName - 1;
-  std::memcpy(light->name + 1, kName, sizeof kName - 1);
+  SceneObject* light = NameTheSceneLight(kName);
+  ASSERT_NE(light, nullptr);
   LightBlock* block = EngFindLightByName(light->name);
   ASSERT_NE(block, nullptr);
   block->colour = {0.25f, 0.5f, 0.75f};
@@ -107,14 +126,7 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
   App().WriteProfileString("Lights", "DefDir", folder.c_str());
 
   int listed = -1;
-  Steps({[&](HWND d) {
-           HWND tabs = GetDlgItem(d, IDC_LIB_TABS);
-           TabCtrl_SetCurSel(tabs, 1);
-           NMHDR header{tabs, UINT_PTR(IDC_LIB_TABS), UINT(TCN_SELCHANGE)};
-           SendMessageA(d, WM_NOTIFY, IDC_LIB_TABS, LPARAM(&header));
-           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_ADD, 0);
-         },
-         [&](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
+  Steps({AddOnTheLightsTab, [](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
          [&](HWND d) {
            CLibraryHostDlg* host = Host(d);
            ASSERT_NE(host, nullptr);
@@ -143,6 +155,44 @@ TEST_F(LibraryRoadTest, AddedLightAppliesIntoANewScene) {
   EXPECT_EQ(appliedBlock->colour.green, 0.5f);
   EXPECT_EQ(appliedBlock->colour.blue, 0.75f);
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Add onto a light item whose file is read-only: one box under the
+// program's title says in words that the file is read-only, nothing is
+// rendered and the file keeps its bytes.
+TEST_F(LibraryRoadTest, AddOntoAReadOnlyItemSaysTheFileIsReadOnly) {
+  const char kName[] = "Fixedlamp";
+  SceneObject* light = NameTheSceneLight(kName);
+  ASSERT_NE(light, nullptr);
+  const std::string folder = dir_.file("lights");
+  ASSERT_EQ(CreateDirectoryA(folder.c_str(), nullptr), TRUE);
+  App().WriteProfileString("Lights", "DefDir", folder.c_str());
+  const std::string item = folder + "/Fixedlamp.LIT";
+  const std::string old = SmallMovie();
+  testsupport::WriteFileBytes(item, old);
+  ASSERT_EQ(chmod(item.c_str(), 0400), 0);
+  static int renders = 0;
+  renders = 0;
+  gLibAddHooks.renderMovie = [](const char* path) {
+    ++renders;
+    return ScriptedRender(path);
+  };
+
+  HeadlessClearMessageBoxes();
+  std::vector<HeadlessMessageBox> boxes;
+  Steps({AddOnTheLightsTab, [](HWND item) { PostMessageA(item, WM_COMMAND, IDOK, 0); },
+         [&](HWND d) {
+           boxes = HeadlessMessageBoxes();
+           PostMessageA(d, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
+         }});
+  Command(32801);
+  chmod(item.c_str(), 0600);
+  EXPECT_EQ(renders, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("read-only"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("disk"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, Text(57344));
+  EXPECT_EQ(testsupport::ReadFileBytes(item), old);
 }
 
 // A prop item whose stored object is damaged: Apply on the props page says
