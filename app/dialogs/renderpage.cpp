@@ -31,11 +31,29 @@ void EnableGroup(HWND page, const int* ids, int count, bool on) {
 const int kGroup1035[] = {1174, IDC_RQ_COUNT1, IDC_RQ_COUNT1_TEXT, 1176, 1177};
 const int kGroup1036[] = {1175, IDC_RQ_COUNT2, IDC_RQ_COUNT2_TEXT, 1178, 1179};
 
+// The stored size shows as it is at the opening (a width of 1 shows the
+// least size, and OK keeps 1 unless the user changes the field); from then
+// on a size outside the range is set to its bound with the numbox's box
+// that says so.
 bool SetUpSizeBox(HWND page, int id, int16_t value) {
   if (!NbxAttach(page, id, kNumboxStyle, 0, 0, 0, nullptr)) return false;
   if (!NbxSetup(page, id, kSizeMin, kSizeMax, 1, nullptr, UNIT_NUMBER, 0, 1, UNIT_NUMBER)) return false;
   NbxSetDecimals(page, id, 0);
-  return NbxSetValue(page, id, value, UNIT_NUMBER) != FALSE;
+  if (!NbxSetValue(page, id, value, UNIT_NUMBER)) return false;
+  NbxSetStyle(page, id, NbxGetStyle(page, id) | NBXS_CLAMPWARN);
+  return true;
+}
+
+// Sets a size field and answers the size it holds, inside its range.  A
+// size the page works out while the user is still typing in the other
+// field is kept in the range without a word; one the user asked for (a
+// value entered, Use view size) says so when it had to be changed.
+int16_t SetSize(HWND page, int id, double value, bool tell) {
+  const DWORD style = NbxGetStyle(page, id);
+  if (!tell) NbxSetStyle(page, id, style & ~DWORD(NBXS_CLAMPWARN));
+  NbxSetValue(page, id, value, UNIT_NUMBER);
+  if (!tell) NbxSetStyle(page, id, style);
+  return (int16_t)NbxGetValue(page, id, UNIT_NUMBER);
 }
 
 }  // namespace
@@ -131,19 +149,20 @@ BOOL CRenderQualityPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!m_syncing && (code == kNbxCommit || code == kNbxEdit) && (id == IDC_RQ_WIDTH || id == IDC_RQ_HEIGHT)) {
     const double aspect = MsAspectRatio();
     const bool keep = Checked(m_hWnd, IDC_RQ_KEEP);
+    // The other side is kept what its field holds: a proportion that
+    // takes it outside the range stores the bound, not a size the field
+    // does not show (nor one cut to 16 bits).  Its bound is told for an
+    // entered value the field took as it was (one the field had to set to
+    // its own bound has said so already).
+    const WNumbox* entered = NbxFromDlgItem(m_hWnd, (int)id);
+    const bool tell = code == kNbxCommit && !(entered && entered->m_bOutOfRange);
     m_syncing = true;
     if (id == IDC_RQ_WIDTH) {
       m_width = (int16_t)NbxGetValue(m_hWnd, IDC_RQ_WIDTH, UNIT_NUMBER);
-      if (keep) {
-        m_height = (int16_t)std::trunc(m_width * aspect);
-        NbxSetValue(m_hWnd, IDC_RQ_HEIGHT, m_height, UNIT_NUMBER);
-      }
+      if (keep) m_height = SetSize(m_hWnd, IDC_RQ_HEIGHT, std::trunc(m_width * aspect), tell);
     } else {
       m_height = (int16_t)NbxGetValue(m_hWnd, IDC_RQ_HEIGHT, UNIT_NUMBER);
-      if (keep) {
-        m_width = (int16_t)std::trunc(m_height / aspect);
-        NbxSetValue(m_hWnd, IDC_RQ_WIDTH, m_width, UNIT_NUMBER);
-      }
+      if (keep) m_width = SetSize(m_hWnd, IDC_RQ_WIDTH, std::trunc(m_height / aspect), tell);
     }
     m_syncing = false;
   }
@@ -171,10 +190,8 @@ void CRenderQualityPage::OnUseViewSize() {
   View3D* view = MsMainView();
   if (!view || !view->port) return;
   m_syncing = true;
-  m_width = (int16_t)view->port->portRect.right;
-  m_height = (int16_t)view->port->portRect.bottom;
-  NbxSetValue(m_hWnd, IDC_RQ_WIDTH, m_width, UNIT_NUMBER);
-  NbxSetValue(m_hWnd, IDC_RQ_HEIGHT, m_height, UNIT_NUMBER);
+  m_width = SetSize(m_hWnd, IDC_RQ_WIDTH, view->port->portRect.right, true);
+  m_height = SetSize(m_hWnd, IDC_RQ_HEIGHT, view->port->portRect.bottom, true);
   m_syncing = false;
 }
 

@@ -8,6 +8,8 @@
 #include "mac/regions.h"
 #include "mac/shapes.h"
 #include "mac/text.h"
+#include "platform/gdi/wingdi.h"
+#include "platform/user/wincalls.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
 #include "render/viewmap.h"
@@ -46,7 +48,39 @@ bool OutputFrame(const View3D* view, uint32_t prefs, RECT* out) {
 
 }  // namespace
 
-int32_t VwStripHeight() { return GetSystemMetrics(SM_CYCAPTION) / 2; }
+HFONT VwTitleFont() {
+  // The character height of the system's status-bar font, the size of the
+  // program's other small texts; the face of small labels ("Terminal" where
+  // the system uses double-byte characters).  Made once, for the program's
+  // life.
+  static const HFONT font = [] {
+    constexpr int kSmDbcsEnabled = 42;
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    LONG height = -11;
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) && metrics.lfStatusFont.lfHeight)
+      height = metrics.lfStatusFont.lfHeight;
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0x20,
+                       GetSystemMetrics(kSmDbcsEnabled) ? "Terminal" : "Small Fonts");
+  }();
+  return font;
+}
+
+int32_t VwStripHeight() {
+  static const int32_t height = [] {
+    int32_t line = 0;
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+      HGDIOBJ old = SelectObject(dc, VwTitleFont());
+      TEXTMETRICA tm{};
+      if (GetTextMetricsA(dc, &tm)) line = tm.tmHeight;
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    // Without a measure, the caption height's half the title strips once had.
+    return line > 0 ? line + 2 : GetSystemMetrics(SM_CYCAPTION) / 2;
+  }();
+  return height;
+}
 
 int16_t VwKindIcon(int16_t kind) {
   switch (kind) {
@@ -144,13 +178,22 @@ void VwDrawFrame(View3D* view) {
     const RGBColor back = SysColour(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     RGBForeColor(&back);
     PaintRect(&strip);
-    const RGBColor text = SysColour(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
-    RGBForeColor(&text);
-    TextMode(1);  // transparent
+    // The title in the title font and the caption text colour, on the
+    // strip's colour (no box of the port's background behind it).
+    HDC dc = TbCurrentDC();
+    HGDIOBJ oldFont = dc ? SelectObject(dc, VwTitleFont()) : nullptr;
+    const COLORREF oldText = dc ? SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT))
+                                : CLR_INVALID;
+    const int oldMode = dc ? SetBkMode(dc, TRANSPARENT) : 0;
     int16_t th = 0;
     const int16_t tw = StringWidth(view->name, &th);
     MoveTo((pr.left + pr.right - tw) / 2, pr.top + (strip.bottom - strip.top - th) / 2);
     DrawString(view->name);
+    if (dc) {
+      SetBkMode(dc, oldMode);
+      SetTextColor(dc, oldText);
+      SelectObject(dc, oldFont);
+    }
   }
   ForeColor(33);  // black
   VwProgressRepost();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/gdi/gdidef.h"
+
 struct View3D;
 
 enum : uint32_t {
@@ -15,7 +17,9 @@ enum : uint32_t {
 
 enum : int16_t { kVwIconKind1 = 1000, kVwIconKind2 = 1002, kVwIconKind3 = 1004 };
 
-// The title strip's height: half the system caption height.
+// The title strips' font (the size of the system's status-bar text) and
+// the strip's height: the font's line with a pixel above and below it.
+HFONT VwTitleFont();
 int32_t VwStripHeight();
 // The icon of a view kind, 0 for none.
 int16_t VwKindIcon(int16_t kind);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/edit/tlwin.h"
+#include "app/edit/vwframe.h"
 #include "app/shell/apphelp.h"
 #include "app/shell/engstart.h"
 #include "app/shell/floatpal.h"
@@ -40,9 +41,6 @@ namespace {
 
 constexpr char kDebugIniFrame[] = "Debug.Ini";
 constexpr char kPlacement[] = "Placement";
-// Double-byte character support of the system (no such system here).
-constexpr int kSmDbcsEnabled = 42;
-
 // The application's tool table: command, vertical variant, kind, image.
 // The second button kind is the current-tool flyout button.
 #define KB(id, image) {id, 0, ToolCreateButton, 0, image}
@@ -151,10 +149,9 @@ CSceneFrame::CSceneFrame() : m_layouts(this) {
   m_bUndoAvailable = m_bRedoAvailable = FALSE;
   AppToolWindowFrame = this;
 
-  AppTitleStripHeight = GetSystemMetrics(SM_CYCAPTION) / 2;
-  if (AppTitleFont) DeleteObject(AppTitleFont);
-  AppTitleFont = CreateFontA(1 - AppTitleStripHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0x20,
-                             GetSystemMetrics(kSmDbcsEnabled) ? "Terminal" : "Small Fonts");
+  // The view windows draw their title strips in this font, as tall as it.
+  AppTitleFont = VwTitleFont();
+  AppTitleStripHeight = VwStripHeight();
 
   AppTraceStep("engine start");
   TbStartApplication(nullptr);
@@ -167,7 +164,6 @@ CSceneFrame::CSceneFrame() : m_layouts(this) {
 CSceneFrame::~CSceneFrame() {
   delete m_pStatusBar;
   m_pStatusBar = nullptr;
-  if (AppTitleFont) DeleteObject(AppTitleFont);
   AppTitleFont = nullptr;
   if (AppMainFrame == this) AppMainFrame = nullptr;
   if (AppToolWindowFrame == this) AppToolWindowFrame = nullptr;

@@ -616,16 +616,7 @@ HBRUSH DlgControlBrush(HWND control, HDC dc, UINT message) {
   return brush;
 }
 
-void DlgRedrawControl(HWND control) {
-  for (HWND p = GetParent(control); p; p = GetParent(p)) {
-    if (GetUpdateRect(p, nullptr, FALSE)) {
-      InvalidateRect(control, nullptr, FALSE);
-      return;
-    }
-    if (!(GetWindowLongA(p, GWL_STYLE) & WS_CHILD)) break;
-  }
-  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
+void DlgRedrawControl(HWND control) { RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 
 HWND DlgCreateFromBytes(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param) {
   return Create(instance, bytes, size, parent, proc, param, false);

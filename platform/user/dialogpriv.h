@@ -31,9 +31,9 @@ HWND DlgOf(HWND control);
 // none).  The parent may set the text and background colours of `dc`.
 HBRUSH DlgControlBrush(HWND control, HDC dc, UINT message);
 
-// Redraws a control after a change of its state: at once, unless a parent
-// still has to paint (it would paint over the control afterwards), in which
-// case the control is invalidated to be painted after it.
+// Redraws a control after a change of its state, at once.  A parent that
+// still has to paint and covers it then marks it for painting again
+// (BeginPaint).
 void DlgRedrawControl(HWND control);
 
 // A modeless dialog from `size` bytes of template (the indirect calls read

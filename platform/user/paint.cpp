@@ -190,6 +190,30 @@ bool IncludeChildren(const Wnd* w, UINT flags) {
   return (flags & RDW_ALLCHILDREN) || !(w->style & WS_CLIPCHILDREN);
 }
 
+void Redraw(Wnd* w, HRGN region, UINT flags);
+
+// Applies the invalidation or validation of `region` (the client
+// coordinates of `w`) to every visible child it touches: the part of the
+// child's frame inside it marks the frame.
+void RedrawChildren(Wnd* w, HRGN region, UINT flags) {
+  for (Wnd* c : w->children) {
+    if (!(c->style & WS_VISIBLE)) continue;
+    HRGN part = CreateRectRgnIndirect(&c->rect);
+    CombineRgn(part, part, region, RGN_AND);
+    if (!RegionEmpty(part)) {
+      HRGN frame = EmptyRgn();
+      HRGN inner = CreateRectRgnIndirect(&c->client);
+      CombineRgn(frame, part, inner, RGN_DIFF);
+      if ((flags & RDW_INVALIDATE) && !RegionEmpty(frame)) c->ncPaint = true;
+      DeleteObject(frame);
+      DeleteObject(inner);
+      OffsetRgn(part, -c->client.left, -c->client.top);
+      Redraw(c, part, flags & ~UINT(RDW_FRAME | RDW_NOFRAME | RDW_INTERNALPAINT));
+    }
+    DeleteObject(part);
+  }
+}
+
 // Applies the invalidation or validation of `region` (client coordinates,
 // owned by the caller) to the window and, as the flags say, its children.
 void Redraw(Wnd* w, HRGN region, UINT flags) {
@@ -212,24 +236,7 @@ void Redraw(Wnd* w, HRGN region, UINT flags) {
     if (flags & RDW_NOFRAME) w->ncPaint = false;
     if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
   }
-  if (!IncludeChildren(w, flags)) return;
-  for (Wnd* c : w->children) {
-    if (!(c->style & WS_VISIBLE)) continue;
-    HRGN part = CreateRectRgnIndirect(&c->rect);
-    CombineRgn(part, part, region, RGN_AND);
-    if (!RegionEmpty(part)) {
-      // The part of the child's frame inside the region.
-      HRGN frame = EmptyRgn();
-      HRGN inner = CreateRectRgnIndirect(&c->client);
-      CombineRgn(frame, part, inner, RGN_DIFF);
-      if ((flags & RDW_INVALIDATE) && !RegionEmpty(frame)) c->ncPaint = true;
-      DeleteObject(frame);
-      DeleteObject(inner);
-      OffsetRgn(part, -c->client.left, -c->client.top);
-      Redraw(c, part, flags & ~UINT(RDW_FRAME | RDW_NOFRAME | RDW_INTERNALPAINT));
-    }
-    DeleteObject(part);
-  }
+  if (IncludeChildren(w, flags)) RedrawChildren(w, region, flags);
 }
 
 // WM_NCPAINT and WM_ERASEBKGND when due, without WM_PAINT.
@@ -482,6 +489,15 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     IntersectRect(&box, &box, &client);
   }
   HRGN paint = UpdateInSurface(w, update);
+  // A context that does not leave out the children (no WS_CLIPCHILDREN, or
+  // CS_PARENTDC) lets the erase and the painting cover them.  A child that
+  // painted itself first (UpdateWindow on it, as an edit does after a
+  // change of text) would stay covered: the part painted over is marked for
+  // painting again, and the children are painted after their parent.
+  const DWORD paintFlags = StyleFlags(w);
+  if (update && !w->children.empty() &&
+      (!(paintFlags & DCX_CLIPCHILDREN) || (paintFlags & DCX_PARENTCLIP)))
+    RedrawChildren(w, update, RDW_INVALIDATE | RDW_ERASE);
   if (update) DeleteObject(update);
   HDC dc;
   if (w->cls->style & CS_OWNDC) {
@@ -491,7 +507,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
       RefreshContext(*r, paint);
     }
   } else {
-    dc = MakeContext(w, StyleFlags(w), nullptr, paint, false, true);
+    dc = MakeContext(w, paintFlags, nullptr, paint, false, true);
   }
   DeleteObject(paint);
   ps->hdc = dc;

@@ -540,16 +540,18 @@ BOOL WNumbox::Validate(BOOL flag) {
       std::string lo = FormatText(m_dMin, m_nUnit, m_dResolution, m_nDecimals);
       std::string hi = FormatText(m_dMax, m_nUnit, m_dResolution, m_nDecimals);
       std::string value = FormatText(m_dValue, m_nUnit, m_dResolution, m_nDecimals);
-      char name[UNIT_NAME_SIZE] = "";
-      if (LPCSTR n = UnitGetName(m_nUnit, UNIT_NAME_LIST)) std::snprintf(name, sizeof name, "%s", n);
+      // The unit's name follows each number after a space; a plain number
+      // (a unit without a name) stands alone before the punctuation.
+      char name[UNIT_NAME_SIZE + 1] = "";
+      if (LPCSTR n = UnitGetName(m_nUnit, UNIT_NAME_LIST); n && *n) std::snprintf(name, sizeof name, " %s", n);
       char text[512];
       if (warnClamped)
         RtFormatChecked(text, int(sizeof text), ResourceText(IDS_NUMBOX_CLAMPED).c_str(),
-                        "The value must lie between %s and %s %s; it was set to %s %s.", "sssss", lo.c_str(),
+                        "The value must lie between %s and %s%s; it was set to %s%s.", "sssss", lo.c_str(),
                         hi.c_str(), name, value.c_str(), name);
       else
         RtFormatChecked(text, int(sizeof text), ResourceText(IDS_NUMBOX_RANGE).c_str(),
-                        "Please enter a value between %s and %s %s.", "sss", lo.c_str(), hi.c_str(), name);
+                        "Please enter a value between %s and %s%s.", "sss", lo.c_str(), hi.c_str(), name);
       HWND self = m_hWnd;
       m_bBoxShowing = TRUE;
       int answer = ::MessageBoxA(self ? ::GetParent(self) : nullptr, text, caption.c_str(), MB_ICONEXCLAMATION | MB_OK);

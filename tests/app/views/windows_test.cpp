@@ -9,6 +9,7 @@
 
 #include "app/edit/bookmarks.h"
 #include "app/edit/viewhooks.h"
+#include "app/edit/vwframe.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwwindows.h"
 #include "engine/keys.h"
@@ -437,7 +438,7 @@ TEST_F(ViewWindowsTest, WindowQueriesAndGeometry) {
   gRndViewHooks.preferenceBits = [] { return kViewDefaultPreferenceBits | 0x80000u; };
   RECT grow;
   VwGetGrowRect(&grow, v->port);
-  EXPECT_EQ(grow.top, GetSystemMetrics(SM_CYCAPTION) / 2);
+  EXPECT_EQ(grow.top, VwStripHeight());
   EXPECT_EQ(grow.bottom, 48);
   gRndViewHooks.preferenceBits = [] { return 0u; };
   VwGetGrowRect(&grow, v->port);

@@ -176,6 +176,47 @@ TEST_F(UserPaintTest, ChildrenAreInvalidatedUnlessTheParentClipsThem) {
   }
 }
 
+// A child that painted itself first (UpdateWindow on it, as an edit does
+// after its text changes) while its parent waited to be painted is painted
+// again once the parent's erase covered it: a parent without
+// WS_CLIPCHILDREN, and a CS_PARENTDC window (whose context takes its
+// parent's clipping, its own children not left out) under a parent that
+// clips its children.
+TEST_F(UserPaintTest, AChildPaintedBeforeItsParentIsPaintedAgainAfterIt) {
+  WNDCLASSA red{};
+  red.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT c;
+      GetClientRect(h, &c);
+      HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+      FillRect(dc, &c, brush);
+      DeleteObject(brush);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return RecordingProc(h, m, wp, lp);
+  };
+  red.lpszClassName = "Red";
+  ASSERT_TRUE(RegisterClassA(&red));
+  Register("ParentDc", CS_PARENTDC);
+  for (bool parentDc : {false, true}) {
+    SCOPED_TRACE(parentDc);
+    HWND top = TopLevel(WS_POPUP | WS_VISIBLE | (parentDc ? WS_CLIPCHILDREN : 0), 0, 0, 100, 100);
+    HWND painter = parentDc ? Child(top, 1, 5, 5, 60, 60, WS_CHILD | WS_VISIBLE, "ParentDc") : top;
+    HWND c = Child(painter, 2, 10, 10, 20, 20, WS_CHILD | WS_VISIBLE, "Red");
+    Pump();
+    ASSERT_EQ(PixelAt(top, parentDc ? 20 : 15, parentDc ? 20 : 15), kRed);
+    InvalidateRect(painter, nullptr, TRUE);
+    UpdateWindow(c);
+    Pump();
+    EXPECT_EQ(PixelAt(top, parentDc ? 20 : 15, parentDc ? 20 : 15), kRed);
+    EXPECT_EQ(PixelAt(top, 70, 70), kWhite);
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(UserPaintTest, ChildContextsClipToTheChildAndToSiblingsAbove) {
   for (DWORD clipSiblings : {DWORD(0), DWORD(WS_CLIPSIBLINGS)}) {
     HWND top = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 200, 150);

@@ -448,7 +448,11 @@ TEST(ShadedWindow, TheWindowAfterARedrawKeepsItsBytes) {
       {"32 bits, direct, held", 32, 0, {0, 0, 0}, 0, 0, true, false, 10510873337825633443ull},
       {"32 bits, antialiased, held", 32, 1, {0, 0, 0}, 0, 0, true, false, 16190906715882751435ull},
       {"24 bits over a backdrop layer, held", 24, 0, {0.2f, 0.3f, 0.6f}, 0, 0, true, false, 795643056412349987ull},
-      {"strips and icons, held", 24, 1, {0, 0, 0}, kVwPrefStrips | kVwPrefIcons, 0, true, false, 18086606604491122235ull},
+      // The title strip as tall as its title font's line, the title drawn
+      // in that font in the caption text colour on the strip (it was drawn
+      // in the window's font, black on a white box reaching below a strip
+      // of half the caption height).
+      {"strips and icons, held", 24, 1, {0, 0, 0}, kVwPrefStrips | kVwPrefIcons, 0, true, false, 16466672469322851899ull},
       {"the blending pen, held", 24, 1, {0, 0, 0}, 0, kViewSwitchA, true, false, 2991703100880938555ull},
       {"an L-shaped part, held", 24, 1, {0, 0, 0}, 0, 0, true, true, 17881237235271574585ull},
       {"an L-shaped part, 32 bits, held", 32, 0, {0, 0, 0}, 0, 0, true, true, 10540464898105046883ull},

@@ -258,6 +258,61 @@ TEST_F(SettingsTest, KeptProportionsFollowTheOtherField) {
   Close(d);
 }
 
+// The sizes the page keeps are the ones its fields show: a kept proportion
+// that takes the other side beyond the fields' 120..4096 keeps the bound
+// there (not 6000, nor a size cut to 16 bits), and a value entered out of
+// range is set to the bound with the numbox's box saying so, once, without
+// a blank where the unit's name of a plain number would be.  While the user
+// is still typing nothing is said.
+TEST_F(SettingsTest, KeptSizesStayInsideTheFieldsRangeAndTheUserIsTold) {
+  SetWork([](ViewRenderBlock& b) {
+    b.rect[2] = 400;
+    b.rect[3] = 200;
+  });
+  CMovieSettingsDlg* d = Open();
+  CRenderQualityPage* q = d->QualityPage();
+  ASSERT_DOUBLE_EQ(MsAspectRatio(), 2.0);
+  ::CheckDlgButton(q->m_hWnd, IDC_RQ_KEEP, BST_CHECKED);
+  HeadlessClearMessageBoxes();
+  struct Case {
+    int typed, other;
+    double value;
+    UINT code;
+    int16_t width, height;
+    std::vector<std::string> told;
+  } cases[] = {
+      // Typing 3000 into the width (not yet entered): the height's 6000 is
+      // kept at 4096 without a word.
+      {IDC_RQ_WIDTH, IDC_RQ_HEIGHT, 3000, kNbxEdit, 3000, 4096, {}},
+      // Entered: the same, and the user is told.
+      {IDC_RQ_WIDTH, IDC_RQ_HEIGHT, 3000, kNbxCommit, 3000, 4096,
+       {"The value must lie between 120 and 4096; it was set to 4096."}},
+      // Proportions that take the width under the least size.
+      {IDC_RQ_HEIGHT, IDC_RQ_WIDTH, 200, kNbxCommit, 120, 200,
+       {"The value must lie between 120 and 4096; it was set to 120."}},
+      // A value entered beyond the range is set to the bound, told once.
+      {IDC_RQ_WIDTH, IDC_RQ_HEIGHT, 30000, kNbxCommit, 4096, 4096,
+       {"The value must lie between 120 and 4096; it was set to 4096."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    HeadlessClearMessageBoxes();
+    NbxSetValue(q->m_hWnd, c.typed, c.value, UNIT_NUMBER);
+    Notify(q, c.typed, c.code);
+    EXPECT_EQ(q->m_width, c.width);
+    EXPECT_EQ(q->m_height, c.height);
+    EXPECT_EQ(Box(q, IDC_RQ_WIDTH), c.width);
+    EXPECT_EQ(Box(q, IDC_RQ_HEIGHT), c.height);
+    std::vector<std::string> told;
+    for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) told.push_back(b.text);
+    EXPECT_EQ(told, c.told);
+  }
+  q->OnPageOK();
+  EXPECT_EQ(Work().rect[3], 4096);
+  EXPECT_EQ(Work().rect[2], 4096);
+  Close(d);
+}
+
 TEST_F(SettingsTest, DepthOutsideTheListShowsMillions) {
   for (int16_t depth : {1, 3, 32}) {
     SetWork([&](ViewRenderBlock& b) { b.depth = depth; });

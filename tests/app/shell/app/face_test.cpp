@@ -1,11 +1,13 @@
 // The program's own pictures as its start-up leaves them: the application
 // icon as the About box's logo, and the kind icons in the corner of the
-// new scene's top, front and right views.
+// new scene's top, front and right views, and the views' title strips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include "app/edit/vwframe.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/sceneframe.h"
 #include "appfixture.h"
@@ -114,6 +116,65 @@ TEST_F(FaceTest, TheAxisViewsShowTheirKindIcons) {
     }
   }
   EXPECT_EQ(icons.size(), 3u);
+  Stop(app);
+}
+
+// The four views of a new scene carry their titles in strips as tall as
+// the title's text: the strip is in the caption colour of an active or an
+// inactive view, the title is drawn in it in the caption text colour on the
+// strip's colour, and nothing of it (no box of another colour) reaches
+// below the strip into the scene.
+TEST_F(FaceTest, TheViewsTitlesLieInsideStripsAsTallAsTheirText) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  const int strip = VwStripHeight();
+  int activeStrips = 0;
+  for (int position = 1; position <= 4; ++position) {
+    SCOPED_TRACE(position);
+    HWND pane = VwPaneWindow(position);
+    ASSERT_NE(pane, nullptr);
+    ::UpdateWindow(pane);
+    RECT client{};
+    ::GetClientRect(pane, &client);
+    const COLORREF back = testsupport::ClientPixel(pane, 1, 1);
+    const bool active = back == ::GetSysColor(COLOR_ACTIVECAPTION);
+    activeStrips += active;
+    ASSERT_TRUE(active || back == ::GetSysColor(COLOR_INACTIVECAPTION)) << std::hex << back;
+    const COLORREF text = ::GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    // The rows of the strip that hold the title's pixels, in the middle
+    // third where the centred title lies.
+    int top = -1, bottom = -1, textPixels = 0, otherColours = 0;
+    for (int y = 0; y <= strip; ++y)
+      for (int x = client.right / 3; x < 2 * client.right / 3; ++x) {
+        const COLORREF c = testsupport::ClientPixel(pane, x, y);
+        if (c == back) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        textPixels += c == text;
+        // The title's edges blend the two colours; anything else is a box
+        // or a text of another colour.
+        const auto between = [&](int shift) {
+          const int a = (back >> shift) & 0xFF, b = (text >> shift) & 0xFF, v = (c >> shift) & 0xFF;
+          return v >= std::min(a, b) && v <= std::max(a, b);
+        };
+        otherColours += !(between(0) && between(8) && between(16));
+      }
+    EXPECT_GT(textPixels, 10);
+    EXPECT_EQ(otherColours, 0);
+    // The title lies inside the strip, and its letters (without
+    // descenders) take at least half of the strip's height.
+    EXPECT_GE(top, 1);
+    EXPECT_LE(bottom, strip - 1);
+    EXPECT_GE(bottom - top + 1, strip / 2);
+    for (int y = strip + 1; y < strip + 6; ++y)
+      for (int x = client.right / 3; x < 2 * client.right / 3; ++x) {
+        const COLORREF c = testsupport::ClientPixel(pane, x, y);
+        ASSERT_TRUE(c != back && c != text && c != RGB(255, 255, 255)) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(activeStrips, 1);
   Stop(app);
 }
 

@@ -127,7 +127,7 @@ TEST_F(NumboxApiTest, ValidateAcceptsSetterValuesAndWarnsForAKeptValueOutOfRange
   NbxSetValue(dialog_, kBox, 50, -1);
   EXPECT_FALSE(NbxValidate(dialog_, kBox));
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
-  EXPECT_EQ(HeadlessMessageBoxes()[0].text, "Please enter a value between 0 and 10 .");
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, "Please enter a value between 0 and 10.");
   EXPECT_DOUBLE_EQ(NbxGetValue(dialog_, kBox, -1), 50);
 }
 

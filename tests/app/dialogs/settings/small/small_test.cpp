@@ -22,6 +22,7 @@
 #include "suite/ui/group.h"
 #include "app/dialogs/movieopts.h"
 #include "app/dialogs/moviesettings.h"
+#include "app/dialogs/renderpage.h"
 #include "app/dialogs/renderprogress.h"
 #include "app/dialogs/saveopts.h"
 #include "app/edit/tlruler.h"
@@ -37,12 +38,17 @@
 #include "app/shell/cmdhooks.h"
 #include "app/shell/moviedlg.h"
 #include "app/shell/scenedoc.h"
+#include "engine/object.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
 #include "render/view.h"
 #include "scene/moviehooks.h"
 #include "scene/renderhooks.h"
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
+#include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
+#include "tests/support/surfacepixel.h"
 
 namespace {
 
@@ -344,6 +350,116 @@ TEST_F(StartedProgramTest, StartUpConnectsTheRenderSettingsHooks) {
     EXPECT_EQ(gMovieHooks.movieContentChoice(), 0);
   }
   Stop(app);
+}
+
+// ---- numbox fields in the dialogs of the menus --------------------------------
+
+// The first shown window below `root` with the control id (the hidden pages
+// of a tab dialog hold the same ids).
+HWND ShownDescendant(HWND root, int id) {
+  for (HWND c = ::GetWindow(root, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(c)) continue;
+    if (::GetDlgCtrlID(c) == id) return c;
+    if (HWND d = ShownDescendant(c, id)) return d;
+  }
+  return nullptr;
+}
+
+// A left click in the middle of a rectangle of the window's client area.
+void ClickIn(HWND window, RECT r) {
+  ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  HeadlessClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// What keeps a numbox field of the dialog from being seen whole: its edit
+// field hidden, its inside not in the window colour, its frame covered by
+// the face of the page.  "" when it shows.
+std::string FieldFault(HWND dialog, int id) {
+  HWND box = ShownDescendant(dialog, id);
+  if (!box) return "no shown numbox " + std::to_string(id);
+  HWND edit = ::GetWindow(box, GW_CHILD);
+  if (!edit || !::IsWindowVisible(edit)) return "no shown edit field in numbox " + std::to_string(id);
+  // The pixels are read from the window's corner: the client area lies
+  // inside the frame.
+  RECT whole, c;
+  ::GetWindowRect(edit, &whole);
+  ::GetClientRect(edit, &c);
+  POINT in{0, 0};
+  ::ClientToScreen(edit, &in);
+  in.x -= whole.left;
+  in.y -= whole.top;
+  const COLORREF inside = testsupport::ClientPixel(edit, in.x + c.right - 2, in.y + c.bottom / 2);
+  if (inside != ::GetSysColor(COLOR_WINDOW)) return "the inside of field " + std::to_string(id) + " is not painted";
+  const COLORREF frame = testsupport::ClientPixel(edit, 0, (whole.bottom - whole.top) / 2);
+  if (in.x < 1 || frame == ::GetSysColor(COLOR_BTNFACE))
+    return "the frame of field " + std::to_string(id) + " is not drawn";
+  return "";
+}
+
+// A choice on a page whose numbox fields show new values (Relative or
+// Absolute on the rotation page of Object > Numeric Transform, Use view
+// size in Render > Render and Movie Settings), clicked as a user clicks it
+// on the dialog opened from the menu: the fields stay whole, their edit
+// fields painted again after the page painted over them.
+TEST_F(SmallDialogsTest, FieldsShowWholeAfterAChoiceChangesTheirValues) {
+  SceneObject* box = EngNewObject(kObjCube);
+  ASSERT_NE(box, nullptr);
+  EngAppendTopLevel(box);
+  EngUpdateWorldMatrices(box);
+  EngClearSelection();
+  EngSelectObject(box);
+  struct Case {
+    UINT command;
+    int tabs, tab, button;
+    std::vector<int> fields;
+  } cases[] = {
+      {32998, IDC_MS_TABS, 0, IDC_RQ_VIEWSIZE, {IDC_RQ_WIDTH, IDC_RQ_HEIGHT}},
+      {32802, IDC_TRF_TABS, 1, IDC_TRF_RELATIVE, {IDC_TRF_FIELD_X, IDC_TRF_FIELD_Y, IDC_TRF_FIELD_Z}},
+      {32802, IDC_TRF_TABS, 1, IDC_TRF_ABSOLUTE, {IDC_TRF_FIELD_X, IDC_TRF_FIELD_Y, IDC_TRF_FIELD_Z}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::vector<std::string> before, after;
+    bool clicked = false;
+    auto faults = [&c](std::vector<std::string>* out) {
+      HWND dialog = ::GetActiveWindow();
+      for (int id : c.fields)
+        if (std::string f = FieldFault(dialog, id); !f.empty()) out->push_back(f);
+    };
+    // The tab chosen with a click on it, then the choice clicked (Relative
+    // first where the page has it), then the fields looked at and the
+    // dialog closed.
+    gIdleStep = [&] {
+      HWND tabs = ::GetDlgItem(::GetActiveWindow(), c.tabs);
+      if (!tabs) return;
+      RECT item{};
+      TabCtrl_GetItemRect(tabs, c.tab, &item);
+      ClickIn(tabs, item);
+      gIdleStep = [&] {
+        faults(&before);
+        if (c.button == IDC_TRF_ABSOLUTE)
+          if (HWND relative = ShownDescendant(::GetActiveWindow(), IDC_TRF_RELATIVE)) {
+            ::SendMessageA(relative, BM_CLICK, 0, 0);
+            Pump();
+          }
+        HWND button = ShownDescendant(::GetActiveWindow(), c.button);
+        if (!button) return (void)::PostMessageA(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+        RECT r;
+        ::GetClientRect(button, &r);
+        ClickIn(button, r);
+        clicked = true;
+        gIdleStep = [&] {
+          faults(&after);
+          ::PostMessageA(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+        };
+      };
+    };
+    Command(c.command);
+    gIdleStep = nullptr;
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(before, std::vector<std::string>{});
+    EXPECT_EQ(after, std::vector<std::string>{});
+  }
 }
 
 TEST_F(SmallDialogsTest, SyncWithoutAViewAnswersZero) {
