@@ -22,11 +22,8 @@
 #include "app/dialogs/renderprogress.h"
 #include "app/dialogs/saveopts.h"
 #include "app/edit/objrebuild.h"
-#include "app/edit/vwmarks.h"
 #include "app/edit/vwmouse.h"
-#include "app/edit/vwredraw.h"
 #include "app/shell/connect.h"
-#include "app/shell/sceneframe.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -49,7 +46,6 @@
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/slider.h"
 #include "tests/app/dialogs/dlgprobe.h"
-#include "tests/support/surfacepixel.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
 
 namespace {
@@ -167,28 +163,12 @@ TEST_F(SettingsTest, OkWithAnotherOutputSizeRedrawsTheShadedCameraViewAsDrawnAfr
   });
   Command(32786);  // View > Smooth: the top-left view drawn shaded
   ASSERT_GT(EngViewDrawMode(view), 2);
-  // The view's window, row by row, once the idle tasks have drawn the view
-  // again whole, without the selection marks.
-  auto drawnWhole = [this, view] {
-    EngInvalidateView(view);
-    for (int round = 0; round < 100; ++round) {
-      Pump();
-      for (LONG i = 0; i < 4; ++i) App().OnIdle(i);
-      int32_t redrawn = 0;
-      VwRefreshDirtyView(&redrawn);
-      if (!redrawn) break;
-    }
-    VwHideSelectionMarks();
-    Pump();
-    const RECT& port = view->port->portRect;
-    return testsupport::ClientPixels(AppMainFrame->PaneWindow(1), port.right - port.left, port.bottom - port.top);
-  };
   auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
     return n;
   };
-  const std::vector<uint32_t> empty = drawnWhole();
+  const std::vector<uint32_t> empty = DrawnWhole(view);
 
   DisplaySettings saved;
   EngGetDisplaySettings(&saved);
@@ -203,7 +183,7 @@ TEST_F(SettingsTest, OkWithAnotherOutputSizeRedrawsTheShadedCameraViewAsDrawnAfr
   ASSERT_EQ(gObjEditHooks.insertObject(ball, nullptr, 0, 0), 0);
   Pump();
   EngClearSelection();
-  ASSERT_GT(differing(empty, drawnWhole()), 0u);  // the ball is in the frame
+  ASSERT_GT(differing(empty, DrawnWhole(view)), 0u);  // the ball is in the frame
 
   bool typed = false;
   gIdleStep = [&typed, side] {
@@ -221,10 +201,10 @@ TEST_F(SettingsTest, OkWithAnotherOutputSizeRedrawsTheShadedCameraViewAsDrawnAfr
   Command(32998);
   ASSERT_TRUE(typed);
   ASSERT_EQ(Work().rect[3], 2 * side);
-  const std::vector<uint32_t> afterOk = drawnWhole();
+  const std::vector<uint32_t> afterOk = DrawnWhole(view);
 
   EngRedrawObjectInView(view, EngGetSceneRoot());
-  EXPECT_EQ(differing(afterOk, drawnWhole()), 0u);
+  EXPECT_EQ(differing(afterOk, DrawnWhole(view)), 0u);
 }
 
 // ---- the new document's settings ------------------------------------------------------

@@ -53,14 +53,28 @@ BOOL CALLBACK FindControl(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// The text of the control `id` anywhere in the sheet (it sits on its page).
-std::string ControlText(HWND sheet, int id) {
+// The control `id` anywhere in the sheet (it sits on its page).
+HWND SheetControl(HWND sheet, int id) {
   Found f{id, nullptr};
   EnumChildWindows(sheet, FindControl, reinterpret_cast<LPARAM>(&f));
-  if (!f.window) return "(no control)";
+  return f.window;
+}
+
+std::string ControlText(HWND sheet, int id) {
+  HWND control = SheetControl(sheet, id);
+  if (!control) return "(no control)";
   char text[256] = "";
-  GetWindowTextA(f.window, text, sizeof text);
+  GetWindowTextA(control, text, sizeof text);
   return text;
+}
+
+// The time line's row of the object, -1 when it has none.
+int32_t RowOf(const SceneObject* object) {
+  int32_t rows = 0;
+  TlRowCount(&rows);
+  for (int32_t r = 0; r < rows; ++r)
+    if (TlRowObject(r) == object) return r;
+  return -1;
 }
 
 // Whether the frame shows the command's item usable.
@@ -104,11 +118,7 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
   ASSERT_NE(text->keys, nullptr);
 
   Command(kCmdTimeLine);
-  int32_t rows = 0;
-  TlRowCount(&rows);
-  int32_t row = -1;
-  for (int32_t r = 0; r < rows && row < 0; ++r)
-    if (TlRowObject(r) == text) row = r;
+  const int32_t row = RowOf(text);
   ASSERT_GE(row, 0) << "the text has no row in the time line";
   TlClearSelection();
   // No key chosen: nothing for the sheet to show, the item is greyed.
@@ -169,24 +179,18 @@ TEST_F(KeyPropsTest, AnEaseChosenInTheSheetMovesTheTextAtTheCurrentTime) {
   ASSERT_NEAR(text->transform.position.x, x0 + 2.0f, 1e-3f);
 
   Command(kCmdTimeLine);
-  int32_t rows = 0;
-  TlRowCount(&rows);
-  int32_t row = -1;
-  for (int32_t r = 0; r < rows && row < 0; ++r)
-    if (TlRowObject(r) == text) row = r;
+  const int32_t row = RowOf(text);
   ASSERT_GE(row, 0) << "the text has no row in the time line";
   TlClearSelection();
   ASSERT_EQ(TlSelectKey(text, text->keys, row), 0);
   bool moved = false;
   script_.Start({
       [&](HWND sheet) {
-        Found f{kTlKeyEaseOutSlider, nullptr};
-        EnumChildWindows(sheet, FindControl, reinterpret_cast<LPARAM>(&f));
-        if (f.window) {
+        if (HWND slider = SheetControl(sheet, kTlKeyEaseOutSlider)) {
           // As a drag of the slider sets it and tells its page.
-          HWND page = GetParent(f.window);
+          HWND page = GetParent(slider);
           SliderSetValue(page, kTlKeyEaseOutSlider, 100);
-          SendMessageA(page, WM_COMMAND, MAKEWPARAM(kTlKeyEaseOutSlider, 0), (LPARAM)f.window);
+          SendMessageA(page, WM_COMMAND, MAKEWPARAM(kTlKeyEaseOutSlider, 0), (LPARAM)slider);
           moved = true;
         }
         PostMessageA(sheet, WM_COMMAND, IDOK, 0);
