@@ -452,6 +452,9 @@ int32_t TlOpenKeyProperties(TlKeyEntry* list) {
       RedrawKeysAndCursor();
       TlRefresh();
     }
+    // The eases and the option change how the keys blend: the views show
+    // the scene at the current time with them at once.
+    PlayDoCommand(kTlPlayReevaluate, 0);
     DocMarkModified();
   }
   EngDisposeKey(working);

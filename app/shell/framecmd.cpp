@@ -17,6 +17,7 @@
 #include "app/shell/vexaapp.h"
 #include "app/shell/viewcmd.h"
 #include "engine/selection.h"
+#include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/offscreen.h"
 #include "mac/ports.h"
@@ -163,9 +164,14 @@ void TabDialog(int32_t page) {
 }
 
 // Only OK writes the settings back: after Cancel the views stay as drawn.
+// The output size sets the camera view's frame and so where that view draws
+// every object; the objects' screen boxes are made again before the
+// redraw, since a shaded view renders only inside them.
 void RunMovieSettings() {
   if (!gShellCmdHooks.makeMovieSettingsDialog) return;
-  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) == IDOK) EngInvalidateAllViews();
+  if (RunAndDelete(gShellCmdHooks.makeMovieSettingsDialog(-1, nullptr)) != IDOK) return;
+  EngRedrawObjectInAllViews(EngGetSceneRoot());
+  EngInvalidateAllViews();
 }
 
 void ToolbarsDialog() {

@@ -6,6 +6,7 @@
 // loop's idle hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,8 @@
 #include "app/dialogs/renderpage.h"
 #include "app/dialogs/renderprogress.h"
 #include "app/dialogs/saveopts.h"
+#include "app/edit/objrebuild.h"
+#include "app/edit/vwmouse.h"
 #include "app/shell/connect.h"
 #include "platform/comctl/commctrl.h"
 #include "platform/user/controls.h"
@@ -30,9 +33,13 @@
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
 #include "mac/regions.h"
+#include "engine/keys.h"
+#include "engine/selection.h"
+#include "engine/tree.h"
 #include "render/view.h"
 #include "scene/moviefile.h"
 #include "scene/movsettings.h"
+#include "scene/objedithooks.h"
 #include "scene/prefs.h"
 #include "scene/rendercmd.h"
 #include "scene/rendersetup.h"
@@ -136,6 +143,68 @@ TEST_F(SettingsTest, FrameCommandInvalidatesViewsAfterOkOnly) {
     EXPECT_TRUE(ran) << end;
     EXPECT_EQ(EmptyRgn(view_->invalid) != 0, end == IDCANCEL) << end;
   }
+}
+
+// The output size sets the camera view's frame, and so where the view draws
+// every object.  OK with another size redraws the view as a drawing made
+// afresh would, also in a shaded view, which renders only inside the
+// objects' screen boxes: those boxes were once left from the former frame,
+// and the ball the bigger frame draws bigger was cut to its former box.
+TEST_F(SettingsTest, OkWithAnotherOutputSizeRedrawsTheShadedCameraViewAsDrawnAfresh) {
+  View3D* view = view_;
+  ASSERT_EQ(view->kind, kViewKindCamera);
+  ASSERT_EQ(EngGetViewList(), view);
+  const int paneW = view->rect.right - view->rect.left, paneH = view->rect.bottom - view->rect.top;
+  const int side = std::min(paneW, paneH) / 3;
+  ASSERT_GT(side, 20);
+  SetWork([side](ViewRenderBlock& b) {
+    b.rect[2] = (int16_t)side;
+    b.rect[3] = (int16_t)side;
+  });
+  Command(32786);  // View > Smooth: the top-left view drawn shaded
+  ASSERT_GT(EngViewDrawMode(view), 2);
+  auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  const std::vector<uint32_t> empty = DrawnWhole(view);
+
+  DisplaySettings saved;
+  EngGetDisplaySettings(&saved);
+  EngSetDisplaySettings(&view->display);
+  SceneObject* ball = ObjCreateAtPoint(kObjSphere, 0.4f, 0.5f);
+  EngRestoreDisplaySettings(&saved);
+  ASSERT_NE(ball, nullptr);
+  ObjSetUniformScale(ball, 0.5f);
+  ASSERT_EQ(ObjRebuildMesh(ball) & 0xFFFF, 1);
+  ASSERT_TRUE(EngSetKeyNow(ball));
+  ASSERT_TRUE(gObjEditHooks.insertObject);
+  ASSERT_EQ(gObjEditHooks.insertObject(ball, nullptr, 0, 0), 0);
+  Pump();
+  EngClearSelection();
+  ASSERT_GT(differing(empty, DrawnWhole(view)), 0u);  // the ball is in the frame
+
+  bool typed = false;
+  gIdleStep = [&typed, side] {
+    HWND active = ::GetActiveWindow();
+    auto* dialog = dynamic_cast<CMovieSettingsDlg*>(CWnd::FromHandlePermanent(active));
+    CRenderQualityPage* q = dialog ? dialog->QualityPage() : nullptr;
+    if (q && q->m_hWnd) {
+      ::CheckDlgButton(q->m_hWnd, IDC_RQ_KEEP, BST_UNCHECKED);
+      Type(q, IDC_RQ_WIDTH, 2 * side);
+      Type(q, IDC_RQ_HEIGHT, 2 * side);
+      typed = true;
+    }
+    if (active) ::PostMessageA(active, WM_COMMAND, IDOK, 0);
+  };
+  Command(32998);
+  ASSERT_TRUE(typed);
+  ASSERT_EQ(Work().rect[3], 2 * side);
+  const std::vector<uint32_t> afterOk = DrawnWhole(view);
+
+  EngRedrawObjectInView(view, EngGetSceneRoot());
+  EXPECT_EQ(differing(afterOk, DrawnWhole(view)), 0u);
 }
 
 // ---- the new document's settings ------------------------------------------------------

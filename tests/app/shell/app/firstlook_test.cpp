@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/tlruler.h"
 #include "app/edit/tlwin.h"
 #include "app/edit/vwmarks.h"
 #include "app/shell/scenedoc.h"
@@ -156,6 +157,34 @@ TEST_F(FirstLookTest, TheStatusLineSaysReadyAtTheStart) {
   CStatusBar* bar = AppMainFrame->GetStatusBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(std::string((LPCSTR)bar->GetPaneText(0)), "Ready");
+  Stop(app);
+}
+
+// The time line's format box shows each of its formats whole, in the box
+// and in its dropped list (as wide as the box): "Minutes:Seconds:Frames"
+// and "Seconds.Hundredths" were cut off.
+TEST_F(FirstLookTest, TheTimeLineFormatBoxShowsEveryFormatWhole) {
+  CVexaApp app;
+  RECT place{};
+  OpenTimeLine(app, &place);
+  if (HasFatalFailure()) return;
+  HWND combo = ::GetDlgItem(TlGetDialogWindow(), kTlFormatCombo);
+  ASSERT_TRUE(::IsWindowVisible(combo));
+  const std::vector<std::string> formats = dlgtest::Entries(combo);
+  ASSERT_EQ(formats.size(), 5u);
+  RECT box{};
+  ::GetClientRect(combo, &box);
+  // The field left of the drop button, less the margins of its text.
+  const int room = box.right - ::GetSystemMetrics(SM_CXVSCROLL) - 6;
+  HDC dc = ::GetDC(combo);
+  HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(combo, WM_GETFONT, 0, 0));
+  for (const std::string& format : formats) {
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, format.data(), int(format.size()), &size);
+    EXPECT_LE(size.cx, room) << format;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(combo, dc);
   Stop(app);
 }
 

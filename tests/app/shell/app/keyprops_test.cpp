@@ -7,6 +7,7 @@
 // time, not "Several keys".
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "platform/user/headless.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/wincalls.h"
+#include "scene/document.h"
+#include "scene/playback.h"
+#include "suite/controls/slider.h"
 #include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
@@ -52,14 +56,28 @@ BOOL CALLBACK FindControl(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// The text of the control `id` anywhere in the sheet (it sits on its page).
-std::string ControlText(HWND sheet, int id) {
+// The control `id` anywhere in the sheet (it sits on its page).
+HWND SheetControl(HWND sheet, int id) {
   Found f{id, nullptr};
   EnumChildWindows(sheet, FindControl, reinterpret_cast<LPARAM>(&f));
-  if (!f.window) return "(no control)";
+  return f.window;
+}
+
+std::string ControlText(HWND sheet, int id) {
+  HWND control = SheetControl(sheet, id);
+  if (!control) return "(no control)";
   char text[256] = "";
-  GetWindowTextA(f.window, text, sizeof text);
+  GetWindowTextA(control, text, sizeof text);
   return text;
+}
+
+// The time line's row of the object, -1 when it has none.
+int32_t RowOf(const SceneObject* object) {
+  int32_t rows = 0;
+  TlRowCount(&rows);
+  for (int32_t r = 0; r < rows; ++r)
+    if (TlRowObject(r) == object) return r;
+  return -1;
 }
 
 // Whether the frame shows the command's item usable.
@@ -103,11 +121,7 @@ TEST_F(KeyPropsTest, TheKeyOfATextsRowIsOneKeyInTheSheet) {
   ASSERT_NE(text->keys, nullptr);
 
   Command(kCmdTimeLine);
-  int32_t rows = 0;
-  TlRowCount(&rows);
-  int32_t row = -1;
-  for (int32_t r = 0; r < rows && row < 0; ++r)
-    if (TlRowObject(r) == text) row = r;
+  const int32_t row = RowOf(text);
   ASSERT_GE(row, 0) << "the text has no row in the time line";
   TlClearSelection();
   // No key chosen: nothing for the sheet to show, the item is greyed.
@@ -189,6 +203,65 @@ TEST_F(KeyPropsTest, F1InTheSheetAsksForTheSheetsTopic) {
 
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);
+}
+
+// The ease chosen in the sheet takes effect at once: the text between its
+// two keys stands where the new ease puts it at the current time, without
+// the time being moved first.  An ease-out of 100 on the first key (and
+// so an ease-in of 0) takes the blend at half-way from 0.5 to 0.375.
+TEST_F(KeyPropsTest, AnEaseChosenInTheSheetMovesTheTextAtTheCurrentTime) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  // However the test ends, the changed scene is let go without a question.
+  struct Ending {
+    std::function<void()> end;
+    ~Ending() { end(); }
+  } ending{[&] {
+    DocClearModified();
+    Stop(app);
+  }};
+  app.OnFileNew();
+  Pump();
+  NewTextByDialog("HI");
+  SceneObject* text = nullptr;
+  EngWalkTree(EngGetSceneRoot(), FindText, &text);
+  ASSERT_NE(text, nullptr) << "no text was made";
+  const float x0 = text->transform.position.x;
+  // A second key two seconds on, the text moved 4 units to the right.
+  EngSetCurrentTime(2.0f);
+  text->transform.position.x = x0 + 4.0f;
+  ASSERT_TRUE(EngSetKeyNow(text));
+  int keys = 0;
+  for (AnimKey k = text->keys; k; k = (*k)->next) ++keys;
+  ASSERT_EQ(keys, 2);
+  EngSetCurrentTime(1.0f);
+  PlayDoCommand(10, 0);
+  ASSERT_NEAR(text->transform.position.x, x0 + 2.0f, 1e-3f);
+
+  Command(kCmdTimeLine);
+  const int32_t row = RowOf(text);
+  ASSERT_GE(row, 0) << "the text has no row in the time line";
+  TlClearSelection();
+  ASSERT_EQ(TlSelectKey(text, text->keys, row), 0);
+  bool moved = false;
+  script_.Start({
+      [&](HWND sheet) {
+        if (HWND slider = SheetControl(sheet, kTlKeyEaseOutSlider)) {
+          // As a drag of the slider sets it and tells its page.
+          HWND page = GetParent(slider);
+          SliderSetValue(page, kTlKeyEaseOutSlider, 100);
+          SendMessageA(page, WM_COMMAND, MAKEWPARAM(kTlKeyEaseOutSlider, 0), (LPARAM)slider);
+          moved = true;
+        }
+        PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+      },
+  });
+  Command(kCmdKeyProperties);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  ASSERT_TRUE(moved);
+  ASSERT_EQ((*text->keys)->easeOut, 100);
+  EXPECT_FLOAT_EQ(EngGetCurrentTime(), 1.0f);
+  EXPECT_NEAR(text->transform.position.x, x0 + 4.0f * 0.375f, 1e-3f);
 }
 
 }  // namespace

@@ -1,22 +1,29 @@
 // A started program with a new scene for every test, the command hooks
 // cleared, and the helpers the command tests share: sending a command to
-// the frame and reading what an update rule leaves.
+// the frame, reading what an update rule leaves and a view's pixels once it
+// is drawn whole.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/edit/vwmarks.h"
+#include "app/edit/vwredraw.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/sceneframe.h"
 #include "app/shell/sceneview.h"
 #include "mac/appstate.h"
+#include "mac/ports.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/user/headless.h"
+#include "render/view.h"
 #include "scene/document.h"
 #include "tests/app/shell/app/appfixture.h"
+#include "tests/support/surfacepixel.h"
 
 namespace cmdtest {
 
@@ -80,6 +87,25 @@ class CommandTest : public apptest::AppTest {
     CString text;
     if (!text.LoadString(id)) return "";
     return (LPCSTR)text;
+  }
+
+  // The view's window, row by row, once the view is drawn again whole,
+  // without the selection marks: the idle tasks draw the out-of-date views,
+  // one a call, until none is left (a drawing stopped by new input is drawn
+  // again later).
+  std::vector<uint32_t> DrawnWhole(View3D* view) {
+    EngInvalidateView(view);
+    for (int round = 0; round < 100; ++round) {
+      Pump();
+      for (LONG i = 0; i < 4; ++i) App().OnIdle(i);
+      int32_t redrawn = 0;
+      VwRefreshDirtyView(&redrawn);
+      if (!redrawn) break;
+    }
+    VwHideSelectionMarks();
+    Pump();
+    const RECT& port = view->port->portRect;
+    return testsupport::ClientPixels(view->port->window, port.right - port.left, port.bottom - port.top);
   }
 
   // The application object of the test (a test may record what it is

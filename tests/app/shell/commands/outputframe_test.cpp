@@ -120,24 +120,6 @@ class OutputFrameTest : public CommandTest {
     }
     return object;
   }
-  // The camera view's window, row by row, once the view is drawn again
-  // whole, without the selection marks.
-  std::vector<uint32_t> DrawnWhole(View3D* view) {
-    EngInvalidateView(view);
-    // The idle tasks draw the out-of-date views, one a call, until none is
-    // left (a drawing stopped by new input is drawn again later).
-    for (int round = 0; round < 100; ++round) {
-      Pump();
-      for (LONG i = 0; i < 4; ++i) App().OnIdle(i);
-      int32_t redrawn = 0;
-      VwRefreshDirtyView(&redrawn);
-      if (!redrawn) break;
-    }
-    VwHideSelectionMarks();
-    Pump();
-    const RECT& port = view->port->portRect;
-    return testsupport::ClientPixels(AppMainFrame->PaneWindow(1), port.right - port.left, port.bottom - port.top);
-  }
   // The box of the pixels inside the frame (less its lines) that differ
   // between two pictures of the view's window `width` pixels wide.
   static Box ChangedInFrame(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width,
