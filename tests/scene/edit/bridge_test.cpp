@@ -9,6 +9,7 @@
 
 #include "engine/bevel.h"
 #include "fontman/fontman.h"
+#include "mac/alerts.h"
 #include "scene/bridge.h"
 #include "tests/scene/edit/editfixture.h"
 
@@ -317,6 +318,8 @@ TEST_F(EditTest, PatternListHoldsEveryPatternOnce) {
 
 TEST_F(EditTest, FrameExportFailureShowsTheFilterText) {
   MakeSuiteKey();
+  // Error boxes are shown over the scene frame (none without one).
+  ASSERT_TRUE(scenetest::OpenSceneFrame("EditTestFrame"));
   edittest::InstallScriptedFilter();
   gBrgFilterHooks.formatOfExtension = [](const char* ext) { return std::string(ext) == "GIF" ? 7 : 0; };
   static int32_t format, frames;
@@ -333,7 +336,9 @@ TEST_F(EditTest, FrameExportFailureShowsTheFilterText) {
   EXPECT_EQ(frames, 1);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes().back(), "disk full");
+  EXPECT_EQ(HeadlessMessageBoxes().back().caption, Text(kTxtAppTitle));
   BrgEndExport();
+  scenetest::CloseSceneFrame();
 }
 
 TEST_F(EditTest, FormatDepthBits) {

@@ -127,6 +127,9 @@ TEST_P(SampleTextEdit, SceneStaysEvaluableThroughEditUndoAndRedo) {
   // The dialog opened from a character, as a double click on it does.
   gEdit = &e;
   gObjEditHooks.textDlgRun = AnswerEdit;
+  // The edit's own step, whatever the sample's making left on the undo
+  // list (which keeps only so many steps).
+  UndoReset();
   const int undoBefore = UndoCount();
   ASSERT_EQ(EditChangeObjectType(EngNextLinkedObject(head), 0), 0);
   EXPECT_EQ(UndoCount(), undoBefore + 1);
