@@ -3,7 +3,10 @@
 DIALOGS: per dialog number, the group it belongs to, its text (paragraphs
 split by blank lines) and, optionally, its title; "hidden" leaves out the
 dialogs no user meets (the libraries' test templates).  CONTROL_TEXT: per
-dialog, a sentence for a control.  GROUPS: the group pages.  MENU_TEXT:
+dialog, a sentence for a control.  SHOWN: per dialog whose code changes its
+template when it opens, what the program shows instead: "hides", the
+controls it hides for every caller in this program, and "texts", a
+control's text from the string table (by string number).  GROUPS: the group pages.  MENU_TEXT:
 the first paragraph of a menu's page.
 """
 
@@ -473,3 +476,14 @@ keys scroll the page.</p>
 <li>What's This? on the Help menu (Shift+F1), then a click, shows the help of what you click.</li>
 </ul>
 '''
+
+
+# The filter manager's file dialog pages as the program opens them (the
+# bridge asks only for its own button text, kFltDlgOkText): the export
+# page hides "Selection only" and "Keep settings" and its OK says Export;
+# the import page hides the linked option, the value and the three-way
+# choice and its OK says Import.
+SHOWN = {
+    24832: {'hides': [60044, 60047], 'texts': {60045: 24932}},
+    24844: {'hides': [60026, 60034, 60035, 60036, 60037, 60038, 60039, 60051], 'texts': {60045: 24931}},
+}
