@@ -14,6 +14,7 @@
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/units.h"
 #include "tests/filters/ui/uifixture.h"
+#include "tests/support/helppage.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(ExportDialogTest, TheHelpPageListsTheControlsThePageShows) {
   Steps({[&](HWND dialog) {
     HWND page = Page(dialog);
     ASSERT_NE(page, nullptr);
-    ExpectHelpPageMatches(page, 24832);
+    testsupport::ExpectHelpPageMatches(page, 24832);
     SendMessageA(page, WM_COMMAND, 60046, 0);
   }});
   FltRunExportDialog(&request_, nullptr, &params_);

@@ -22,6 +22,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/vkeys.h"
 #include "tests/filters/ui/uifixture.h"
+#include "tests/support/helppage.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(ImportDialogTest, TheHelpPageListsTheControlsThePageShows) {
   Steps({[&](HWND dialog) {
     HWND page = Page(dialog);
     ASSERT_NE(page, nullptr);
-    ExpectHelpPageMatches(page, 24844, {60004, 60050});
+    testsupport::ExpectHelpPageMatches(page, 24844, {60004, 60050});
     SendMessageA(page, WM_COMMAND, 60046, 0);
   }});
   FltRunImportDialog(&request_, nullptr, &params_);

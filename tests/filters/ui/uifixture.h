@@ -5,8 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +36,6 @@ class DialogTest : public UserTest {
   // A key of the settings file ("" when absent).
   std::string Setting(const std::string& section, const std::string& key) const;
   static std::string Text(HWND window);
-  // The help page of the dialog template and the page as it is on the
-  // screen: every control the page lists is shown (but those in
-  // `sometimes`, which the dialog shows for some files only), every shown
-  // control but the labels is listed, and a control with a text of its own
-  // is listed by that text.
-  static void ExpectHelpPageMatches(HWND page, int dialogId, const std::set<int>& sometimes = {});
 
   std::string settings_;
   std::string cwd_;

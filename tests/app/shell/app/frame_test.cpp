@@ -24,6 +24,7 @@
 #include "platform/user/headless.h"
 #include "suite/ui/customize.h"
 #include "suite/ui/toolbar.h"
+#include "tests/support/helppage.h"
 #include "tests/support/testsupport.h"
 
 namespace apptest {
@@ -198,8 +199,8 @@ TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
   Stop(app);
 }
 
-// View > Toolbars... as a user runs it: every bar the dialog lists is
-// checked and OK pressed.  The workshop's tool bar (bar 6) is carried by
+// View > Toolbars... as a user runs it: its manual page lists the
+// controls it shows; every bar the dialog lists is checked and OK pressed.  The workshop's tool bar (bar 6) is carried by
 // the frame for the stored layout only: the dialog neither lists nor shows
 // it, nor does a bar's own menu offer it; the frame's other bars are all
 // listed and shown.
@@ -212,6 +213,8 @@ struct CheckEveryListedBar {
     ToolbarCustomizeDialog* dlg = ToolbarCustomizeDialog::Running();
     if (!dlg || !dlg->m_hWnd || self->done) return FALSE;
     self->done = true;
+    // Its page in the manual lists what the dialog shows.
+    testsupport::ExpectHelpPageMatches(dlg->m_hWnd, 21703);
     for (int i = 0; i < dlg->m_list.GetItemCount(); ++i) {
       self->titles.emplace_back(static_cast<LPCSTR>(dlg->m_list.GetItemText(i, 0)));
       if (WHalvoToolBar* bar = dlg->ItemBar(i)) self->ids.push_back(bar->m_nBarId);
