@@ -488,6 +488,11 @@ SHOWN = {
     # The program keeps its set of bars: Customize Toolbars hides New,
     # Delete and the frame's command button (the layout is locked).
     21703: {'hides': [1001, 2045, 53350]},
+    # No caller of the system's print, print setup and colour dialogs asks
+    # for their Help button, so it stays hidden.
+    1538: {'hides': [1038]},
+    1539: {'hides': [1038]},
+    1560: {'hides': [1038]},
     24832: {'hides': [60044, 60047], 'texts': {60045: 24932}},
     24844: {'hides': [60026, 60034, 60035, 60036, 60037, 60038, 60039, 60051], 'texts': {60045: 24931}},
 }
