@@ -3,7 +3,10 @@
 DIALOGS: per dialog number, the group it belongs to, its text (paragraphs
 split by blank lines) and, optionally, its title; "hidden" leaves out the
 dialogs no user meets (the libraries' test templates).  CONTROL_TEXT: per
-dialog, a sentence for a control.  GROUPS: the group pages.  MENU_TEXT:
+dialog, a sentence for a control.  SHOWN: per dialog whose code changes its
+template when it opens, what the program shows instead: "hides", the
+controls it hides for every caller in this program, and "texts", a
+control's text from the string table (by string number).  GROUPS: the group pages.  MENU_TEXT:
 the first paragraph of a menu's page.
 """
 
@@ -357,8 +360,9 @@ space, and System Info... for the system it runs on.'''},
     20576: {'group': 'suite', 'text': '''System Information lists the facts of this system by category: the
 distribution, the kernel, the processors, the memory and the file
 systems. The report button writes them all to a file.'''},
-    21703: {'group': 'suite', 'text': '''Customize Toolbars shows or hides each tool bar, makes a new one,
-deletes or resets one, and sets the size of the buttons.'''},
+    21703: {'group': 'suite', 'text': '''Customize Toolbars (View > Toolbars...) shows or hides each tool bar:
+tick the bars you want and press OK. Button size sets the size of the
+buttons of every bar.'''},
     21706: {'group': 'suite', 'title': 'Number box options', 'text': '''The options of a number box: its value, the smallest and largest value
 it takes and the step of its arrows, each in the unit shown. Open it by
 right-clicking a number box.'''},
@@ -473,3 +477,22 @@ keys scroll the page.</p>
 <li>What's This? on the Help menu (Shift+F1), then a click, shows the help of what you click.</li>
 </ul>
 '''
+
+
+# The dialogs as the program opens them.  The filter manager's file dialog
+# pages (the bridge asks only for its own button text): the export
+# page hides "Selection only" and "Keep settings" and its OK says Export;
+# the import page hides the linked option, the value and the three-way
+# choice and its OK says Import.
+SHOWN = {
+    # The program keeps its set of bars: Customize Toolbars hides New,
+    # Delete and the frame's command button (the layout is locked).
+    21703: {'hides': [1001, 2045, 53350]},
+    # No caller of the system's print, print setup and colour dialogs asks
+    # for their Help button, so it stays hidden.
+    1538: {'hides': [1038]},
+    1539: {'hides': [1038]},
+    1560: {'hides': [1038]},
+    24832: {'hides': [60044, 60047], 'texts': {60045: 24932}},
+    24844: {'hides': [60026, 60034, 60035, 60036, 60037, 60038, 60039, 60051], 'texts': {60045: 24931}},
+}

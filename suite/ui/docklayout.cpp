@@ -150,7 +150,11 @@ void DockSideRows::ApplyLoaded() {
 
 void DockSideRows::Refit() {
   CWnd* dock = DockBar();
-  if (!dock || !(dock->GetStyle() & WS_VISIBLE)) return;
+  // Nothing while the dock bar or its frame is hidden: a frame made but not
+  // yet shown (bars.cfg is read then) still has its normal size, not the
+  // one it is shown at, and a row wrapped at that size would never be put
+  // back.  The frame's first showing lays the docks out again.
+  if (!dock || !::IsWindowVisible(dock->m_hWnd)) return;
   RECT extent;
   ::GetWindowRect(dock->m_hWnd, &extent);
   if (IsRectEmpty(&extent)) return;

@@ -14,6 +14,7 @@
 #include "suite/controls/nbxapi.h"
 #include "suite/controls/units.h"
 #include "tests/filters/ui/uifixture.h"
+#include "tests/support/helppage.h"
 
 namespace {
 
@@ -106,6 +107,20 @@ TEST_F(ExportDialogTest, AProposedNameGetsTheTypesExtensionAndATypedOneIsComplet
   EXPECT_EQ(Setting("ExportDialog", "NoOptionsDialog"), "0");
   // The working record remembers the folder until the manager shuts down.
   EXPECT_STREQ(FltDialogRecord(0)->folder, dir_.path().c_str());
+}
+
+// The manual's page of the export options lists what the page shows as
+// the program opens it (its own button text asked for, nothing else): no
+// "Selection only" or "Keep settings", and the button called Export.
+TEST_F(ExportDialogTest, TheHelpPageListsTheControlsThePageShows) {
+  Propose("picture", 0x301);
+  Steps({[&](HWND dialog) {
+    HWND page = Page(dialog);
+    ASSERT_NE(page, nullptr);
+    testsupport::ExpectHelpPageMatches(page, 24832);
+    SendMessageA(page, WM_COMMAND, 60046, 0);
+  }});
+  FltRunExportDialog(&request_, nullptr, &params_);
 }
 
 TEST_F(ExportDialogTest, ChangingTheTypeReplacesTheExtensionAndRefillsTheOptions) {

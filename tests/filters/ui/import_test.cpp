@@ -22,6 +22,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/vkeys.h"
 #include "tests/filters/ui/uifixture.h"
+#include "tests/support/helppage.h"
 
 namespace {
 
@@ -235,6 +236,20 @@ TEST_F(ImportDialogTest, ThePagesButtonsLieInsideTheDialog) {
 // A caller asking for the three-way choice on a page without its group:
 // nothing is shown for it and Open leaves the caller's choice and the
 // settings' choice alone.
+// The manual's page of the import options lists what the page shows as
+// the program opens it (its own button text asked for, nothing else): no
+// linked option, value or choice, and the button called Import.  The
+// frame slider and "This frame only" come with files of several frames.
+TEST_F(ImportDialogTest, TheHelpPageListsTheControlsThePageShows) {
+  Steps({[&](HWND dialog) {
+    HWND page = Page(dialog);
+    ASSERT_NE(page, nullptr);
+    testsupport::ExpectHelpPageMatches(page, 24844, {60004, 60050});
+    SendMessageA(page, WM_COMMAND, 60046, 0);
+  }});
+  FltRunImportDialog(&request_, nullptr, &params_);
+}
+
 TEST_F(ImportDialogTest, AChoiceThePageDoesNotHaveIsNeitherShownNorStored) {
   params_.flags |= kFltDlgChoice;
   params_.choice = 2;

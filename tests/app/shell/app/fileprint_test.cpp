@@ -23,6 +23,7 @@
 #include "scene/document.h"
 #include "tests/platform/user/dlgscript.h"
 #include "tests/platform/winspool/pngpages.h"
+#include "tests/support/helppage.h"
 #include "tests/support/testsupport.h"
 
 namespace apptest {
@@ -202,6 +203,8 @@ TEST_F(FilePrintTest, ThePrintDialogsPropertiesSetThePaperOfThePrint) {
   bool enabled = false;
   script_.Start({
       [&](HWND d) {
+        // Its page in the manual lists what the dialog shows (no Help).
+        testsupport::ExpectHelpPageMatches(d, 1538);
         const int filePrinter = Find(d, cmb4, kWspFilePrinterName);
         ASSERT_GE(filePrinter, 0);
         SendDlgItemMessageA(d, cmb4, CB_SETCURSEL, WPARAM(filePrinter), 0);

@@ -24,6 +24,7 @@
 #include "platform/user/headless.h"
 #include "suite/ui/customize.h"
 #include "suite/ui/toolbar.h"
+#include "tests/support/helppage.h"
 #include "tests/support/testsupport.h"
 
 namespace apptest {
@@ -198,8 +199,8 @@ TEST_F(FrameTest, ToolsAndStandardBarsShowWhateverBarsCfgSays) {
   Stop(app);
 }
 
-// View > Toolbars... as a user runs it: every bar the dialog lists is
-// checked and OK pressed.  The workshop's tool bar (bar 6) is carried by
+// View > Toolbars... as a user runs it: its manual page lists the
+// controls it shows; every bar the dialog lists is checked and OK pressed.  The workshop's tool bar (bar 6) is carried by
 // the frame for the stored layout only: the dialog neither lists nor shows
 // it, nor does a bar's own menu offer it; the frame's other bars are all
 // listed and shown.
@@ -212,6 +213,8 @@ struct CheckEveryListedBar {
     ToolbarCustomizeDialog* dlg = ToolbarCustomizeDialog::Running();
     if (!dlg || !dlg->m_hWnd || self->done) return FALSE;
     self->done = true;
+    // Its page in the manual lists what the dialog shows.
+    testsupport::ExpectHelpPageMatches(dlg->m_hWnd, 21703);
     for (int i = 0; i < dlg->m_list.GetItemCount(); ++i) {
       self->titles.emplace_back(static_cast<LPCSTR>(dlg->m_list.GetItemText(i, 0)));
       if (WHalvoToolBar* bar = dlg->ItemBar(i)) self->ids.push_back(bar->m_nBarId);
@@ -451,6 +454,75 @@ TEST_F(FrameTest, TheRenderMenuHoldsTheRenderCommandsAndTheSettings) {
   }
   ExpectStates(AppMainFrame, {{32998, TRUE, -1}}, "new");
   Stop(app);
+}
+
+// The rows a user arranged come back at the next start: the Views bar put
+// on the first row beside the Edit bar stays there.  bars.cfg is read while
+// the frame still has its 640 by 480 normal size, before it is shown
+// maximised; a row that is wider than that must not be wrapped then.
+TEST_F(FrameTest, DockedBarsKeepTheirRowsOverARestart) {
+  struct Place {
+    UINT id;
+    UINT dock;
+    RECT rect;
+  };
+  auto places = [] {
+    std::vector<Place> out;
+    ToolbarBarList* list = ToolbarGetBarList(AppMainFrame);
+    if (!list) return out;
+    for (WHalvoToolBar* bar : list->bars) {
+      if (!bar->m_hWnd || !::IsWindowVisible(bar->m_hWnd) || bar->IsFloatingBar()) continue;
+      out.push_back(Place{bar->m_nBarId, ToolbarDockBarIdOfSide(bar->m_nDockSide), bar->DockedRectInDockBar()});
+    }
+    std::sort(out.begin(), out.end(), [](const Place& a, const Place& b) { return a.id < b.id; });
+    return out;
+  };
+  std::vector<Place> arranged;
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    Pump();
+    ASSERT_TRUE(::IsZoomed(FrameWindow()));
+    WHalvoToolBar* edit = ToolbarFindBarById(kBarStandard, AppMainFrame);
+    WHalvoToolBar* views = ToolbarFindBarById(1, AppMainFrame);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(views, nullptr);
+    ToolbarShowBarById(1, TRUE, AppMainFrame);
+    Pump();
+    // Dropped on the first row, just right of the Edit bar.
+    RECT e, v;
+    ::GetWindowRect(edit->m_hWnd, &e);
+    ::GetWindowRect(views->m_hWnd, &v);
+    RECT to{e.right, e.top, e.right + (v.right - v.left), e.top + (v.bottom - v.top)};
+    ToolbarDockBar(AppMainFrame, views, TB_DOCK_TOP, &to);
+    AppMainFrame->RecalcLayout();
+    ToolbarRelayoutDocks(AppMainFrame);
+    Pump();
+    ::GetWindowRect(views->m_hWnd, &v);
+    ::GetWindowRect(edit->m_hWnd, &e);
+    ASSERT_EQ(v.top, e.top) << "the Views bar sits on the Edit bar's row";
+    // Wider than the frame's 640-pixel normal size, so that a wrap at that
+    // size would show.
+    ASSERT_GT(v.right, 640);
+    arranged = places();
+    Stop(app);  // the close writes bars.cfg
+  }
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::vector<Place> again = places();
+  ASSERT_EQ(again.size(), arranged.size());
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].id, arranged[i].id);
+    EXPECT_EQ(again[i].dock, arranged[i].dock) << again[i].id;
+    EXPECT_EQ(again[i].rect.left, arranged[i].rect.left) << again[i].id;
+    EXPECT_EQ(again[i].rect.top, arranged[i].rect.top) << again[i].id;
+    EXPECT_EQ(again[i].rect.right, arranged[i].rect.right) << again[i].id;
+    EXPECT_EQ(again[i].rect.bottom, arranged[i].rect.bottom) << again[i].id;
+  }
+  Stop(app);
+  // The later tests of this program start on the bars' definitions.
+  std::remove((ConfigFolder() + "/kinra3d/bars.cfg").c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Render > Export Picture in the running program with the export filters it
 // ships: the export dialog's Help button, pressed by the user, shows the
-// export page of the manual; Cancel then ends the dialog.
+// export page of the manual, which lists the controls the dialog shows;
+// Cancel then ends the dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/user/winmsg.h"
 #include "scene/bridge.h"
 #include "tests/app/shell/app/appfixture.h"
+#include "tests/support/helppage.h"
 
 namespace apptest {
 namespace {
@@ -38,6 +40,8 @@ struct PressHelp {
     EnumChildWindows(active, FindHelpButton, reinterpret_cast<LPARAM>(&help));
     if (!help || !IsWindowVisible(help)) return FALSE;
     self->pressed = true;
+    // The page lists what the dialog shows, the button called Export.
+    testsupport::ExpectHelpPageMatches(GetParent(help), 24832);
     const size_t before = UserHelpShows().size();
     SendMessageA(help, BM_CLICK, 0, 0);
     if (UserHelpShows().size() > before) self->shown = UserHelpShows().back().topic;
