@@ -237,6 +237,9 @@ void CRenderQualityPage::OnPageOK() {
   work.settings.spareCount = view->rayCount2;
   work.settings.reflectionRays = (int16_t)((view->flags >> 11) & 1);
   work.settings.transparencyRays = (int16_t)((view->flags >> 12) & 1);
+  // Edges: the render takes its options from this block and writes them
+  // back into the view, so the box would be lost unless it is copied here.
+  work.settings.brightnessWire = (int16_t)((view->flags >> 16) & 1);
   work.settings.antialias = ((view->flags >> 24) & 0xF) ? 1 : 0;
   work.settings.showAll = Checked(m_hWnd, IDC_RQ_SHOWALL) ? 1 : 0;
   work.antialiasMode = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -36,8 +37,10 @@
 #include "engine/keys.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "render/env.h"
 #include "render/view.h"
 #include "scene/moviefile.h"
+#include "scene/objedithooks.h"
 #include "scene/movsettings.h"
 #include "scene/objedithooks.h"
 #include "scene/prefs.h"
@@ -47,6 +50,9 @@
 #include "suite/controls/slider.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/dialogs/settings/settingsfixture.h"
+#include "tests/app/shell/commands/moviefix.h"
+#include "tests/support/moviereader.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -205,6 +211,77 @@ TEST_F(SettingsTest, OkWithAnotherOutputSizeRedrawsTheShadedCameraViewAsDrawnAfr
 
   EngRedrawObjectInView(view, EngGetSceneRoot());
   EXPECT_EQ(differing(afterOk, DrawnWhole(view)), 0u);
+}
+
+// Edges on the quality page reaches the render: a wireframe still of a cube
+// on a white background has black edges with the box checked and the
+// cube's own colour without it (the box once only set the view's flag, which
+// the render then overwrote from the output settings).
+TEST_F(SettingsTest, EdgesTurnAWireframeStillsLinesBlackOnALightBackground) {
+  testsupport::ScratchDir dir;
+  const std::string path = dir.file("edges.avi");
+  cmdtest::MakeOneFrameMoviesAt(path);
+  SetWork([](ViewRenderBlock& b) {
+    b.rect[2] = 120;
+    b.rect[3] = 160;
+    b.depth = 32;
+  });
+  const FloatColor white{1.0f, 1.0f, 1.0f};
+  EnvSetFogColour(&white);
+  DisplaySettings saved;
+  EngGetDisplaySettings(&saved);
+  EngSetDisplaySettings(&view_->display);
+  SceneObject* cube = ObjCreateAtPoint(kObjCube, 0.5f, 0.5f);
+  EngRestoreDisplaySettings(&saved);
+  ASSERT_NE(cube, nullptr);
+  ObjSetUniformScale(cube, 1.0f);
+  ASSERT_EQ(ObjRebuildMesh(cube) & 0xFFFF, 1);
+  ASSERT_TRUE(EngSetKeyNow(cube));
+  ASSERT_NE(gObjEditHooks.insertObject, nullptr);
+  ASSERT_EQ(gObjEditHooks.insertObject(cube, nullptr, 0, 0), 0);
+  Pump();
+
+  for (bool edges : {true, false}) {
+    SCOPED_TRACE(edges ? "edges" : "no edges");
+    bool ran = false;
+    gIdleStep = [edges, &ran] {
+      HWND active = ::GetActiveWindow();
+      auto* d = dynamic_cast<CMovieSettingsDlg*>(CWnd::FromHandlePermanent(active));
+      CRenderQualityPage* q = d ? d->QualityPage() : nullptr;
+      if (q && q->m_hWnd) {
+        ran = true;
+        ::SendDlgItemMessageA(q->m_hWnd, IDC_RQ_QUALITY, CB_SETCURSEL, 1, 0);  // Wireframe
+        ::CheckDlgButton(q->m_hWnd, IDC_RQ_FLAG16, edges ? BST_CHECKED : BST_UNCHECKED);
+      }
+      if (active) ::PostMessageA(active, WM_COMMAND, IDOK, 0);
+    };
+    Command(32998);
+    ASSERT_TRUE(ran);
+    std::remove(path.c_str());
+    Command(32792);
+    const testsupport::MovieRead movie = testsupport::ReadMovieFile(path);
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(movie.frames.empty());
+    const BITMAPINFOHEADER& f = movie.format;
+    ASSERT_GE(f.biBitCount, 24);
+    const int w = f.biWidth, h = f.biHeight < 0 ? -f.biHeight : f.biHeight, bytes = f.biBitCount / 8;
+    const size_t stride = ((size_t)w * bytes + 3) & ~(size_t)3;
+    int dark = 0, drawn = 0;
+    for (int row = 0; row < h; ++row) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &movie.frames[0][(size_t)row * stride + (size_t)x * bytes];
+        const int top = std::max({p[0], p[1], p[2]});
+        if (top < 40) ++dark;
+        if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++drawn;
+      }
+    }
+    EXPECT_GT(drawn, 20);  // the wire is in the picture
+    if (edges) {
+      EXPECT_GT(dark, 20);
+    } else {
+      EXPECT_EQ(dark, 0);
+    }
+  }
 }
 
 // ---- the new document's settings ------------------------------------------------------
