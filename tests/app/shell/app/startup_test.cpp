@@ -215,6 +215,43 @@ TEST_F(StartupTest, AConfigurationMovedFromAnotherFolderIsReadWhereItIs) {
   for (const auto& box : HeadlessMessageBoxes()) ADD_FAILURE() << "a box at start: " << box.text;
 }
 
+// A configuration folder that cannot be made (a home folder that is not
+// writable): the program starts on a stand-in in its temporary folder and
+// says so once, naming both folders.
+TEST_F(StartupTest, AConfigurationFolderThatCannotBeMadeIsToldOnceAndStoodInFor) {
+  testsupport::ScratchDir dir;
+  testsupport::WriteFileBytes(dir.file("file"), "x");
+  ASSERT_TRUE(CreateDirectoryA(dir.file("tmp").c_str(), nullptr));
+  const std::string config = ConfigFolder();
+  const char* oldTmp = getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+  setenv("KINRA3D_CONFIG", dir.file("file/kinra3d").c_str(), 1);
+  CfgResetForTests();
+  CVexaApp app;
+  const bool started = Start(app);
+  const std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  if (started) Stop(app);
+  setenv("KINRA3D_CONFIG", config.c_str(), 1);
+  if (oldTmp)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  CfgResetForTests();
+
+  ASSERT_TRUE(started);
+  int told = 0;
+  for (const auto& box : boxes)
+    if (box.text.find("cannot be made") != std::string::npos) {
+      ++told;
+      EXPECT_NE(box.text.find(dir.file("file/kinra3d")), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find(dir.file("tmp") + "/kinra3d-"), std::string::npos) << box.text;
+    } else {
+      ADD_FAILURE() << "another box at start: " << box.text;
+    }
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {
   testsupport::ScratchDir dir;
   ASSERT_TRUE(CreateDirectoryA(dir.file("a b").c_str(), nullptr));
