@@ -162,6 +162,7 @@ int UserShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // disabled (the start-up's splash, which would otherwise cover the box)
   // goes.
   std::vector<HWND> disabled;
+  const HWND active = GetActiveWindow();
   if (!owner && (type & MB_TASKMODAL)) {
     EnumWindows(
         [](HWND hwnd, LPARAM data) -> BOOL {
@@ -174,5 +175,9 @@ int UserShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   INT_PTR answer = DialogBoxIndirectParamA(nullptr, w.bytes(), owner, BoxProc, LPARAM(&state));
   for (HWND hwnd : disabled)
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  // The box hid while they were still disabled: the window that was active
+  // before it (a dialog whose value the box refused) is active again.
+  if (!disabled.empty() && active && IsWindow(active) && IsWindowEnabled(active) && GetActiveWindow() != active)
+    SetActiveWindow(active);
   return answer < 0 ? 0 : int(answer);
 }

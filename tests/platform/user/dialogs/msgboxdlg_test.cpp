@@ -119,6 +119,7 @@ TEST_F(MessageBoxDialog, ATaskModalBoxDisablesTheOtherWindowsWhileItRuns) {
   static HWND s_frame = nullptr;
   static bool s_frameEnabled = true;
   s_frame = frame;
+  SetActiveWindow(frame);
   struct Look {
     static BOOL Hook(void*) {
       if (g_looked) return FALSE;
@@ -136,6 +137,7 @@ TEST_F(MessageBoxDialog, ATaskModalBoxDisablesTheOtherWindowsWhileItRuns) {
     EXPECT_EQ(s_frameEnabled, !(type & MB_TASKMODAL)) << type;
     EXPECT_TRUE(IsWindowEnabled(frame)) << "enabled again after the box, " << type;
     EXPECT_TRUE(IsWindowEnabled(hidden)) << type;
+    EXPECT_EQ(GetActiveWindow(), frame) << "the window active before the box is active again, " << type;
   }
 }
 
