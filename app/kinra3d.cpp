@@ -74,6 +74,18 @@ int main(int argc, char** argv) {
   // (or when it cannot be opened) it stays headless.
   const bool onDisplay = AppOpenDisplay(nullptr);
   if (!onDisplay && width > 0) UserSetScreenSize(width, height);
+  // Headless only for what needs no window (a screenshot, the connection
+  // check, a movie played with no display named): a program started for
+  // the screen that cannot reach it would go on with nothing shown.
+  const char* display = std::getenv("DISPLAY");
+  const bool named = display && *display;
+  if (!onDisplay && screenshot.empty() && !checkConnections && (named || !play)) {
+    if (named)
+      std::fprintf(stderr, "kinra3d: no window can be shown on the display %s\n", display);
+    else
+      std::fprintf(stderr, "kinra3d: DISPLAY is not set: there is no X display to show the program on\n");
+    return 1;
+  }
 
   int code;
   if (play) {

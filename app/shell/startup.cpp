@@ -9,6 +9,8 @@
 #include "mac/toolpal.h"
 #include "mac/winlayer.h"
 #include "platform/base/byteorder.h"
+#include "platform/kernel/config.h"
+#include "platform/user/winuser.h"
 #include "scene/moviehooks.h"
 #include "scene/prefs.h"
 
@@ -99,6 +101,13 @@ void AppStartProgramServices() {
   // preferences file lives in the program's folder named there.
   CfgEnsureDefaults();
   CfgInit(FALSE);
+  std::string wanted, why;
+  if (KernelConfigFolderIsStandIn(&wanted, &why)) {
+    const std::string text = "The configuration folder " + wanted + " cannot be made (" + why +
+                             ").\n\nThe settings of this session are kept in " + KernelConfigFolder() +
+                             " and last only as long as that temporary folder.";
+    MessageBoxA(nullptr, text.c_str(), "Halvo KINRA 3D", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  }
   TbResourceHooks resources{};
   resources.cfgGetDir = CfgGetDir;
   TbSetResourceHooks(resources);

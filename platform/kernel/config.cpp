@@ -1,10 +1,13 @@
 #include "platform/kernel/config.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/kernel/tempfile.h"
 
 namespace {
 
@@ -33,9 +36,9 @@ bool MakeFolders(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-std::string KernelConfigFolder() {
+// The folder the variables name (empty without a home folder), without
+// making it.
+std::string WantedFolder() {
   std::string folder = Env("KINRA3D_CONFIG");
   if (folder.empty()) {
     std::string xdg = Env("XDG_CONFIG_HOME");
@@ -50,6 +53,33 @@ std::string KernelConfigFolder() {
   for (char& c : folder)
     if (c == '\\') c = '/';
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!MakeFolders(folder)) return std::string();
   return folder;
+}
+
+// The stand-in in the private temporary folder; empty when it cannot be had.
+std::string StandInFolder() {
+  char temp[4096];
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n >= sizeof temp) return std::string();
+  std::string folder = std::string(temp, n) + "config";
+  return MakeFolders(folder) ? folder : std::string();
+}
+
+}  // namespace
+
+std::string KernelConfigFolder() {
+  const std::string folder = WantedFolder();
+  if (!folder.empty() && MakeFolders(folder)) return folder;
+  return StandInFolder();
+}
+
+bool KernelConfigFolderIsStandIn(std::string* wanted, std::string* why) {
+  const std::string folder = WantedFolder();
+  errno = 0;
+  if (!folder.empty() && MakeFolders(folder)) return false;
+  const int error = errno;
+  if (StandInFolder().empty()) return false;
+  *wanted = folder.empty() ? std::string("~/.config/kinra3d") : folder;
+  *why = folder.empty() ? std::string("there is no home folder") : std::string(std::strerror(error ? error : ENOTDIR));
+  return true;
 }

@@ -8,5 +8,14 @@
 // absolute $XDG_CONFIG_HOME only), else ~/.config/kinra3d.  The folder and any
 // missing parents are created (mode 0700) on first use.  The variables are
 // read on every call, so a test may point the folder elsewhere at any time.
-// The path has no trailing '/'; it is empty when the folder cannot be made.
+// When that folder cannot be made (a home folder that is missing or not
+// writable), a folder "config" in the program's private temporary folder
+// stands in for it, so that the program runs with settings that last as
+// long as that folder.  The path has no trailing '/'; it is empty when
+// neither can be made.
 std::string KernelConfigFolder();
+
+// Whether the folder KernelConfigFolder gives now is the temporary stand-in;
+// then *wanted is the folder that could not be made and *why the system's
+// reason.
+bool KernelConfigFolderIsStandIn(std::string* wanted, std::string* why);

@@ -156,6 +156,28 @@ int UserShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     w.Item(bs, 0, 0, 0, 0, WORD(state.buttons[i].id), 0x0080, state.buttons[i].text);
   }
   if (type & (MB_ICONHAND | MB_ICONEXCLAMATION | MB_ICONASTERISK | MB_ICONQUESTION)) MessageBeep(type & MB_ICONMASK);
+  // A task-modal box without an owner disables the program's other
+  // top-level windows while it is up, as an owned box disables its owner:
+  // none of them takes input meanwhile, and a window that ends when it is
+  // disabled (the start-up's splash, which would otherwise cover the box)
+  // goes.
+  std::vector<HWND> disabled;
+  const HWND active = GetActiveWindow();
+  if (!owner && (type & MB_TASKMODAL)) {
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+          if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+          return TRUE;
+        },
+        LPARAM(&disabled));
+    for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
+  }
   INT_PTR answer = DialogBoxIndirectParamA(nullptr, w.bytes(), owner, BoxProc, LPARAM(&state));
+  for (HWND hwnd : disabled)
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  // The box hid while they were still disabled: the window that was active
+  // before it (a dialog whose value the box refused) is active again.
+  if (!disabled.empty() && active && IsWindow(active) && IsWindowEnabled(active) && GetActiveWindow() != active)
+    SetActiveWindow(active);
   return answer < 0 ? 0 : int(answer);
 }

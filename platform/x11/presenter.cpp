@@ -224,6 +224,7 @@ class X11Presenter : public UserPresenter {
   void Place(HWND hwnd);
   void Remember(XWin& w, const RECT& r);
   void Put(HWND hwnd, XWin& w, RECT r);
+  void PutConverted(Window window, const GdiSurface& s, const RECT& r);
   bool PutShm(Window window, const GdiSurface& s, const RECT& r);
   void ReleaseShm();
   bool Process(bool runDeferred);
@@ -250,6 +251,13 @@ class X11Presenter : public UserPresenter {
   int screen_ = 0;
   Visual* visual_ = nullptr;
   int depth_ = 24;
+  // A visual other than 24-bit 0xRRGGBB (a 15- or 16-bit TrueColor
+  // display): the surfaces' pixels are converted to its masks before they
+  // are sent, at the server's bits per pixel for the depth.
+  bool convert_ = false;
+  unsigned long masks_[3] = {0xFF0000, 0xFF00, 0xFF};
+  int bitsPerPixel_ = 32;
+  std::vector<char> converted_;
   Colormap colormap_ = 0;
   GC gc_ = nullptr;
   Pixmap gcPixmap_ = 0;
@@ -321,10 +329,35 @@ bool X11Presenter::Open(const char* name) {
   XVisualInfo vi;
   if (!XMatchVisualInfo(dpy_, screen_, 24, TrueColor, &vi) || vi.red_mask != 0xFF0000 || vi.green_mask != 0xFF00 ||
       vi.blue_mask != 0xFF) {
-    std::fprintf(stderr, "X11 presenter: the display has no 24-bit TrueColor visual\n");
-    XCloseDisplay(dpy_);
-    dpy_ = nullptr;
-    return false;
+    // No 24-bit visual: the screen's own when it is TrueColor of 15 bits
+    // or more, at its depth's pixel size (16 or 32 bits).
+    XVisualInfo want{};
+    want.visualid = XVisualIDFromVisual(DefaultVisual(dpy_, screen_));
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(dpy_, VisualIDMask, &want, &count);
+    int bits = 0;
+    if (found && count > 0 && found[0].c_class == TrueColor && found[0].depth >= 15) {
+      int formats = 0;
+      XPixmapFormatValues* pf = XListPixmapFormats(dpy_, &formats);
+      for (int i = 0; i < formats; ++i)
+        if (pf[i].depth == found[0].depth) bits = pf[i].bits_per_pixel;
+      if (pf) XFree(pf);
+    }
+    if (bits != 16 && bits != 32) {
+      std::fprintf(stderr, "X11 presenter: the display's visual (depth %d) is not TrueColor of 15 bits or more\n",
+                   found && count > 0 ? found[0].depth : DefaultDepth(dpy_, screen_));
+      if (found) XFree(found);
+      XCloseDisplay(dpy_);
+      dpy_ = nullptr;
+      return false;
+    }
+    vi = found[0];
+    XFree(found);
+    convert_ = true;
+    masks_[0] = vi.red_mask;
+    masks_[1] = vi.green_mask;
+    masks_[2] = vi.blue_mask;
+    bitsPerPixel_ = bits;
   }
   visual_ = vi.visual;
   depth_ = vi.depth;
@@ -336,7 +369,7 @@ bool X11Presenter::Open(const char* name) {
   XSetGraphicsExposures(dpy_, gc_, False);
   int major, minor;
   Bool pixmaps;
-  shmOffered_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+  shmOffered_ = !convert_ && XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
   shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
   int shapeEvents = 0, shapeErrors = 0;
   inputShapesOffered_ = XShapeQueryExtension(dpy_, &shapeEvents, &shapeErrors) &&
@@ -924,6 +957,10 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
   r.bottom = std::min<LONG>(r.bottom, s.height);
   if (r.right <= r.left || r.bottom <= r.top) return;
   if (UsingShm() && PutShm(w.window, s, r)) return;
+  if (convert_) {
+    PutConverted(w.window, s, r);
+    return;
+  }
   // The surface's own rows, sent as they are.
   XImage image{};
   image.width = s.width;
@@ -943,6 +980,66 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
   if (!XInitImage(&image)) return;
   XPutImage(dpy_, w.window, gc_, &image, int(r.left), int(r.top), int(r.left), int(r.top),
             unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+}
+
+namespace {
+
+// An 8-bit component placed under `mask`: its top bits, as many as the mask
+// has, moved to the mask's place.
+unsigned long Component(unsigned value, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0, bits = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  while (mask >> (shift + bits) & 1) ++bits;
+  unsigned long v = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
+  return v << shift & mask;
+}
+
+}  // namespace
+
+void X11Presenter::PutConverted(Window window, const GdiSurface& s, const RECT& r) {
+  const int width = int(r.right - r.left), height = int(r.bottom - r.top);
+  const int bytes = bitsPerPixel_ / 8;
+  const size_t stride = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
+  converted_.resize(stride * size_t(height));
+  // One table per component: 8-bit value to its bits of the pixel.
+  unsigned long table[3][256];
+  for (int c = 0; c < 3; ++c)
+    for (unsigned v = 0; v < 256; ++v) table[c][v] = Component(v, masks_[c]);
+  for (int y = 0; y < height; ++y) {
+    const char* src = reinterpret_cast<const char*>(s.pixels) + size_t(r.top + y) * size_t(s.stride) +
+                      size_t(r.left) * 4;
+    char* dst = converted_.data() + size_t(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, src + size_t(x) * 4, 4);
+      const unsigned long v = table[0][p >> 16 & 0xFF] | table[1][p >> 8 & 0xFF] | table[2][p & 0xFF];
+      if (bytes == 2) {
+        const uint16_t out = uint16_t(v);
+        std::memcpy(dst + size_t(x) * 2, &out, 2);
+      } else {
+        const uint32_t out = uint32_t(v);
+        std::memcpy(dst + size_t(x) * 4, &out, 4);
+      }
+    }
+  }
+  XImage image{};
+  image.width = width;
+  image.height = height;
+  image.format = ZPixmap;
+  image.data = converted_.data();
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = int(stride);
+  image.bits_per_pixel = bitsPerPixel_;
+  image.red_mask = masks_[0];
+  image.green_mask = masks_[1];
+  image.blue_mask = masks_[2];
+  if (!XInitImage(&image)) return;
+  XPutImage(dpy_, window, gc_, &image, 0, 0, int(r.left), int(r.top), unsigned(width), unsigned(height));
 }
 
 bool X11Presenter::PutShm(Window window, const GdiSurface& s, const RECT& r) {

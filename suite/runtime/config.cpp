@@ -238,7 +238,12 @@ BOOL CfgEnsureDefaults() {
   std::string kernelFolder = KernelConfigFolder();
   if (kernelFolder.empty()) return FALSE;
 
-  // The registry value names the folder; a value already there is kept.
+  // The registry value names the folder; a value already there is kept
+  // while the folder it names holds the settings file.  One that names a
+  // folder without it is left from a configuration that was moved or
+  // copied (the registry file lives in the kernel's folder, the value names
+  // where that folder was): it would warn at every start and keep every
+  // setting at its default, so it names the kernel's folder again.
   std::string key = KeyPath();
   HKEY handle = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -248,6 +253,13 @@ BOOL CfgEnsureDefaults() {
   DWORD type = 0, size = sizeof value - 1;
   LSTATUS status = RegQueryValueExA(handle, kValueName, nullptr, &type, (LPBYTE)value, &size);
   bool usable = status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && value[0];
+  if (usable) {
+    std::string named = value;
+    for (char& c : named)
+      if (c == '\\') c = '/';
+    if (named.back() != '/') named += '/';
+    usable = FileExists((named + kAppIniName).c_str()) || named == kernelFolder + "/";
+  }
   if (!usable) {
     std::snprintf(value, sizeof value, "%s", kernelFolder.c_str());
     status = RegSetValueExA(handle, kValueName, 0, REG_SZ, (const BYTE*)value, (DWORD)std::strlen(value) + 1);

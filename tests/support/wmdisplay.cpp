@@ -129,7 +129,7 @@ bool ManagedDisplay::Available(std::string* why) {
   return true;
 }
 
-bool ManagedDisplay::Start(std::string* why) {
+bool ManagedDisplay::Start(std::string* why, const std::string& screen) {
   if (!Available(why)) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -139,7 +139,7 @@ bool ManagedDisplay::Start(std::string* why) {
   // The server's end of the pipe is inherited (no close-on-exec).
   int writeEnd = fcntl(fds[1], F_DUPFD, 3);
   close(fds[1]);
-  server_ = Spawn({kServer, "-displayfd", std::to_string(writeEnd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+  server_ = Spawn({kServer, "-displayfd", std::to_string(writeEnd), "-screen", "0", screen, "-nolisten", "tcp",
                    "-noreset"},
                   {}, writeEnd);
   close(writeEnd);

@@ -24,9 +24,10 @@ class ManagedDisplay {
 
   // Where the tools are: false without Xvfb or openbox (the test skips).
   static bool Available(std::string* why);
-  // Starts the server (1024 x 768, 24 bits) and the manager; false with
-  // the reason when either did not come up within a bounded wait.
-  bool Start(std::string* why);
+  // Starts the server (its screen `screen`: width x height x depth) and
+  // the manager; false with the reason when either did not come up within
+  // a bounded wait.
+  bool Start(std::string* why, const std::string& screen = "1024x768x24");
   // Ends the manager, then the server (the processes this object started).
   void Stop();
   // The display's name (":N"), empty before Start.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/kernel/config.h"
 #include "tests/platform/kernel/envguard.h"
@@ -41,9 +44,31 @@ TEST(ConfigFolder, FallsBackToXdgThenHome) {
   EXPECT_EQ(ModeOf(dir.path() + "/home/.config/kinra3d"), 0700u);
 }
 
-TEST(ConfigFolder, EmptyWhenTheFolderCannotBeMade) {
+TEST(ConfigFolder, AFolderThatCannotBeMadeHasAStandInInTheTemporaryFolder) {
   ScratchDir dir;
   testsupport::WriteFileBytes(dir.file("file"), "x");
+  ASSERT_EQ(mkdir(dir.file("tmp").c_str(), 0700), 0);
+  EnvGuard tmp("TMPDIR", dir.file("tmp").c_str());
+  EnvGuard config("KINRA3D_CONFIG", (dir.path() + "/file/sub").c_str());
+  const std::string standIn = dir.path() + "/tmp/kinra3d-" + std::to_string(unsigned(geteuid())) + "/config";
+  EXPECT_EQ(KernelConfigFolder(), standIn);
+  EXPECT_EQ(ModeOf(standIn), 0700u);
+  std::string wanted, why;
+  ASSERT_TRUE(KernelConfigFolderIsStandIn(&wanted, &why));
+  EXPECT_EQ(wanted, dir.path() + "/file/sub");
+  EXPECT_FALSE(why.empty());
+  // A folder that can be made is no stand-in.
+  EnvGuard good("KINRA3D_CONFIG", dir.file("good").c_str());
+  EXPECT_EQ(KernelConfigFolder(), dir.file("good"));
+  EXPECT_FALSE(KernelConfigFolderIsStandIn(&wanted, &why));
+}
+
+TEST(ConfigFolder, EmptyWhenNeitherTheFolderNorItsStandInCanBeMade) {
+  ScratchDir dir;
+  testsupport::WriteFileBytes(dir.file("file"), "x");
+  EnvGuard tmp("TMPDIR", dir.file("file").c_str());
   EnvGuard config("KINRA3D_CONFIG", (dir.path() + "/file/sub").c_str());
   EXPECT_EQ(KernelConfigFolder(), "");
+  std::string wanted, why;
+  EXPECT_FALSE(KernelConfigFolderIsStandIn(&wanted, &why));
 }

@@ -33,6 +33,7 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/eventloop.h"
+#include "suite/runtime/config.h"
 #include "suite/runtime/wlib.h"
 
 namespace apptest {
@@ -178,6 +179,77 @@ TEST_F(StartupTest, NoResourceLibraryEndsStartUpWithZero) {
   EXPECT_EQ(Steps(), std::vector<std::string>{"resource library"});
   EXPECT_EQ(AppResourceInstance, nullptr);
   EXPECT_EQ(AppMainFrame, nullptr);
+}
+
+// A configuration folder moved or copied to another place keeps the
+// registry value that names the folder it came from: the start takes the
+// folder it runs in again, without a warning, and reads its settings there.
+TEST_F(StartupTest, AConfigurationMovedFromAnotherFolderIsReadWhereItIs) {
+  const char kKey[] = "SOFTWARE\\Halvo\\Sketra\\6.0";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string gone = ConfigFolder() + "/moved-away";
+  ASSERT_EQ(RegSetValueExA(key, "ConfigDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(gone.c_str()),
+                           DWORD(gone.size() + 1)),
+            ERROR_SUCCESS);
+  CfgResetForTests();
+  CVexaApp app;
+  const bool started = Start(app);
+  char folder[MAX_PATH] = "";
+  CfgGetConfigDir(folder, sizeof folder);
+  char value[MAX_PATH] = "";
+  DWORD size = sizeof value - 1;
+  RegQueryValueExA(key, "ConfigDir", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size);
+  if (started) Stop(app);
+  // Whatever happened, later tests start on the folder they run in.
+  const std::string here = ConfigFolder();
+  RegSetValueExA(key, "ConfigDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(here.c_str()), DWORD(here.size() + 1));
+  RegCloseKey(key);
+  CfgResetForTests();
+
+  ASSERT_TRUE(started);
+  EXPECT_EQ(std::string(folder), ConfigFolder() + "/");
+  EXPECT_EQ(std::string(value), ConfigFolder());
+  for (const auto& box : HeadlessMessageBoxes()) ADD_FAILURE() << "a box at start: " << box.text;
+}
+
+// A configuration folder that cannot be made (a home folder that is not
+// writable): the program starts on a stand-in in its temporary folder and
+// says so once, naming both folders.
+TEST_F(StartupTest, AConfigurationFolderThatCannotBeMadeIsToldOnceAndStoodInFor) {
+  testsupport::ScratchDir dir;
+  testsupport::WriteFileBytes(dir.file("file"), "x");
+  ASSERT_TRUE(CreateDirectoryA(dir.file("tmp").c_str(), nullptr));
+  const std::string config = ConfigFolder();
+  const char* oldTmp = getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+  setenv("KINRA3D_CONFIG", dir.file("file/kinra3d").c_str(), 1);
+  CfgResetForTests();
+  CVexaApp app;
+  const bool started = Start(app);
+  const std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  if (started) Stop(app);
+  setenv("KINRA3D_CONFIG", config.c_str(), 1);
+  if (oldTmp)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  CfgResetForTests();
+
+  ASSERT_TRUE(started);
+  int told = 0;
+  for (const auto& box : boxes)
+    if (box.text.find("cannot be made") != std::string::npos) {
+      ++told;
+      EXPECT_NE(box.text.find(dir.file("file/kinra3d")), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find(dir.file("tmp") + "/kinra3d-"), std::string::npos) << box.text;
+    } else {
+      ADD_FAILURE() << "another box at start: " << box.text;
+    }
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(StartupTest, AQuotedPathWithASpaceOnTheCommandLineOpensThatScene) {

@@ -110,6 +110,37 @@ TEST_F(MessageBoxDialog, ShowsTheTextTheButtonsAndTheDefault) {
   EXPECT_NEAR((g_seen.rect.top + g_seen.rect.bottom) / 2, 300, 1);
 }
 
+// A task-modal box without an owner disables the program's other
+// top-level windows while it runs (a window that ends when disabled, such
+// as the start-up's splash, then goes); a plain one leaves them alone.
+TEST_F(MessageBoxDialog, ATaskModalBoxDisablesTheOtherWindowsWhileItRuns) {
+  HWND frame = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400);
+  HWND hidden = TopLevel(WS_OVERLAPPEDWINDOW, 100, 100, 200, 100);
+  static HWND s_frame = nullptr;
+  static bool s_frameEnabled = true;
+  s_frame = frame;
+  SetActiveWindow(frame);
+  struct Look {
+    static BOOL Hook(void*) {
+      if (g_looked) return FALSE;
+      g_looked = true;
+      s_frameEnabled = IsWindowEnabled(s_frame);
+      HeadlessKeyPress(VK_RETURN);
+      return TRUE;
+    }
+  };
+  for (UINT type : {UINT(MB_OK | MB_TASKMODAL), UINT(MB_OK)}) {
+    g_looked = false;
+    s_frameEnabled = true;
+    HeadlessSetIdleHook(Look::Hook, nullptr);
+    EXPECT_EQ(UserShowMessageBox(nullptr, "The configuration folder cannot be made.", "Kinra", type), IDOK);
+    EXPECT_EQ(s_frameEnabled, !(type & MB_TASKMODAL)) << type;
+    EXPECT_TRUE(IsWindowEnabled(frame)) << "enabled again after the box, " << type;
+    EXPECT_TRUE(IsWindowEnabled(hidden)) << type;
+    EXPECT_EQ(GetActiveWindow(), frame) << "the window active before the box is active again, " << type;
+  }
+}
+
 TEST_F(MessageBoxDialog, ClickingAButtonAnswersIt) {
   // The press lands on the second button of the row, found once the box
   // is up.
