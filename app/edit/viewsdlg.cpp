@@ -166,7 +166,7 @@ int32_t ViewsDlgToggleOption(View3D* view, int32_t code) {
 }
 
 int32_t ViewsDlgApplyStandard(View3D* view, int16_t kind) {
-  Bookmark standard = view ? BkmFindStandard(kind, BkmGetList()) : nullptr;
+  Bookmark standard = view && view->kind == kViewKindCamera ? BkmFindStandard(kind, BkmGetList()) : nullptr;
   if (!standard) return 0;
   Str255 name;
   std::memcpy(name, (*standard)->name, sizeof (*standard)->name);

@@ -434,11 +434,16 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kLayerWindow: LayerWindow(); break;
     case kToolRollup: ToolRollup(); break;
     case kMovieSettings: RunMovieSettings(); break;
-    // The current view becomes the top (kind 1), front (2) or right (3)
-    // view, as the views dialog's bookmark list makes it.
-    case kTopView: ViewsDlgApplyStandard(EngGetViewList(), 1); break;
-    case kFrontView: ViewsDlgApplyStandard(EngGetViewList(), 2); break;
-    case kRightView: ViewsDlgApplyStandard(EngGetViewList(), 3); break;
+    // The current camera view becomes the top (kind 1), front (2) or right
+    // (3) view, as the views dialog's bookmark list makes it; an axis view
+    // keeps the orientation its kind names, with a beep.
+    case kTopView:
+    case kFrontView:
+    case kRightView: {
+      const int16_t kind = nID == kTopView ? 1 : nID == kFrontView ? 2 : 3;
+      if (!ViewsDlgApplyStandard(EngGetViewList(), kind)) SysBeep(1);
+      break;
+    }
     case kPlayRegistered: FrameCmdPlayRegistered(frame->SceneDocument()); break;
     case kPrint:
     case kPrintPreview:
