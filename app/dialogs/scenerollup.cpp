@@ -2,7 +2,11 @@
 #include "app/dialogs/scenerollup.h"
 
 #include "app/edit/vwnav.h"
+#include "platform/comctl/commctrl.h"
 #include "platform/kernel/thread.h"
+#include "platform/mfc/app.h"
+#include "platform/mfc/ctlbar.h"
+#include "platform/mfc/frame.h"
 #include "platform/user/controls.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winmsg.h"
@@ -32,6 +36,20 @@ struct PlainRow {
 };
 constexpr PlainRow kPlain[3] = {
     {IDC_TOOL_PLAIN_A, kBmpToolTop}, {IDC_TOOL_PLAIN_B, kBmpToolFront}, {IDC_TOOL_PLAIN_C, kBmpToolRight}};
+
+bool IsPlain(int id) {
+  for (const PlainRow& row : kPlain)
+    if (row.id == id) return true;
+  return false;
+}
+
+// The text after the first line feed of the button's command string.
+CString TipOf(int id) {
+  CString text;
+  if (!text.LoadString(UINT(id))) return text;
+  const int lf = text.Find('\n');
+  return lf >= 0 ? text.Mid(lf + 1) : CString();
+}
 
 bool Down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -103,7 +121,8 @@ CToolRollup::CToolRollup(NudgeCallback first, NudgeCallback second, WGroup* pGro
     : CRollupHlp(pGroup, nRollupId, IDD_TOOL_ROLLUP, nCommandId, nHelpId ? nHelpId : IDD_TOOL_ROLLUP, nUserWord,
               bSizable, bKeepFocus),
       m_first(first),
-      m_second(second) {}
+      m_second(second),
+      m_viewButtons(nRollupId != kShopToolRollupId) {}
 
 CNudgeButton* CToolRollup::Nudge(int id) {
   for (int i = 0; i < 6; ++i)
@@ -125,8 +144,41 @@ BOOL CToolRollup::OnInitDialog() {
     if (!control || m_plain[i].m_hWnd) continue;
     m_plain[i].SubclassWindow(control);
     if (m_plain[i].LoadBitmaps(kPlain[i].bitmap)) m_plain[i].SizeToContent();
+    if (!m_viewButtons) {
+      m_plain[i].EnableWindow(FALSE);
+    } else if (m_pToolTip && m_pToolTip->m_hWnd) {
+      // The rollup's group may float in a window of its own that is never
+      // the active one: the tips show all the same.
+      const HWND tip = m_pToolTip->m_hWnd;
+      ::SetWindowLongA(tip, GWL_STYLE, ::GetWindowLongA(tip, GWL_STYLE) | TTS_ALWAYSTIP);
+      m_toolTipTexts.push_back(TipOf(kPlain[i].id));
+      m_pToolTip->AddTool(&m_plain[i], static_cast<LPCSTR>(m_toolTipTexts.back()));
+      m_pToolTip->Activate(TRUE);
+    }
   }
   return TRUE;
+}
+
+BOOL CToolRollup::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (!m_viewButtons || !lParam || HIWORD(wParam) != BN_CLICKED || !IsPlain(id))
+    return CRollupHlp::OnCommand(wParam, lParam);
+  CRollupHlp::OnCommand(wParam, lParam);
+  if (CWnd* frame = AfxGetMainWnd()) frame->SendMessage(WM_COMMAND, WPARAM(id), 0);
+  return TRUE;
+}
+
+BOOL CToolRollup::PreTranslateMessage(MSG* pMsg) {
+  if (m_viewButtons && pMsg && pMsg->message == WM_MOUSEMOVE) {
+    const int id = pMsg->hwnd && ::GetParent(pMsg->hwnd) == m_hWnd ? ::GetDlgCtrlID(pMsg->hwnd) : 0;
+    const int prompt = IsPlain(id) ? id : 0;
+    if (prompt != m_promptShown) {
+      m_promptShown = prompt;
+      if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        frame->SetMessageText(prompt ? UINT(prompt) : AFX_IDS_IDLEMESSAGE);
+    }
+  }
+  return CRollupHlp::PreTranslateMessage(pMsg);
 }
 
 CToolRollup* SceneMakeToolRollup(WRollupManager* manager) {

@@ -99,6 +99,13 @@ class CToolRollup : public CRollupHlp {
               int nHelpId, int nUserWord, BOOL bSizable, BOOL bKeepFocus);
 
   BOOL OnInitDialog() override;
+  // A click on one of the three view buttons goes on to the main frame,
+  // which turns its current view (the outline workshop's instance keeps
+  // them greyed: its preview has no standard views).
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The status line shows a view button's prompt while the pointer rests
+  // on it.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CNudgeButton* Nudge(int id);
   NudgeCallback First() const { return m_first; }
@@ -109,6 +116,8 @@ class CToolRollup : public CRollupHlp {
   NudgeCallback m_second;
   CNudgeButton m_nudges[6];
   CBitmapButton m_plain[3];
+  bool m_viewButtons;
+  int m_promptShown = 0;
 };
 
 // The scene frame's tool rollup with the view drags of kinds 2 and 3,

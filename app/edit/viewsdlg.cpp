@@ -3,7 +3,9 @@
 #include "app/edit/viewsdlg.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "app/edit/bookmarks.h"
 #include "app/edit/undorec.h"
 #include "app/edit/vwwindows.h"
 #include "engine/keys.h"
@@ -161,4 +163,20 @@ int32_t ViewsDlgToggleOption(View3D* view, int32_t code) {
     }
     default: return 0;
   }
+}
+
+int32_t ViewsDlgApplyStandard(View3D* view, int16_t kind) {
+  Bookmark standard = view && view->kind == kViewKindCamera ? BkmFindStandard(kind, BkmGetList()) : nullptr;
+  if (!standard) return 0;
+  Str255 name;
+  std::memcpy(name, (*standard)->name, sizeof (*standard)->name);
+  // The fields stand as shown, so the commit writes none of them over the
+  // bookmark's settings; it records the change.
+  ViewsDlgLoadFields(view);
+  BkmBeginViewEdit(view);
+  DisplaySettings settings;
+  if (BkmApplyNamed(view, name, &settings)) VwSetCameraBlock(view, &settings);
+  ViewsDlgCommit(kViewsDlgWrite, view);
+  BkmEndViewEdit();
+  return 1;
 }

@@ -63,3 +63,9 @@ int32_t ViewsDlgToggleOption(View3D* view, int32_t code);
 // The pending options (tests).
 int32_t ViewsDlgOptionA();
 int32_t ViewsDlgOptionB();
+// The view takes the standard bookmark of the kind (1 top, 2 front, 3
+// right, ...) as choosing it in the dialog's bookmark list and applying
+// does: one undoable change of kind 34.  1 when done, 0 without a camera
+// view (an axis view's kind names its orientation, and the dialog offers
+// bookmarks to camera views only) or without a standard bookmark of the kind.
+int32_t ViewsDlgApplyStandard(View3D* view, int16_t kind);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/edit/tlkeys.h"
+#include "app/edit/viewsdlg.h"
 #include "app/edit/vwwindows.h"
 #include "app/shell/cmdhooks.h"
 #include "app/shell/connect.h"
@@ -70,6 +71,10 @@ enum : UINT {
   kPlayRegistered = 32987,
   kPrint = 57607,
   kPrintPreview = 57608,
+  // The tool rollup's three view buttons (it passes their clicks on).
+  kTopView = 1074,
+  kFrontView = 1073,
+  kRightView = 1072,
 };
 
 // The environment dialog's pages a command opens it at (-1: the last
@@ -397,7 +402,7 @@ BOOL FrameCmdHandles(UINT nID) {
     case kRedraw: case kDxfImport: case kExportPicture: case kToolbars: case kKeySheet: case kRunOptions:
     case kKeyAdvance: case kNothing32900: case kTimeLine: case kNothing32885: case kBackdrop:
     case kEnvironment: case kLayerWindow: case kToolRollup: case kToolbarsToo: case kMovieSettings:
-    case kPlayRegistered: case kPrint: case kPrintPreview:
+    case kPlayRegistered: case kPrint: case kPrintPreview: case kTopView: case kFrontView: case kRightView:
       return TRUE;
     default:
       return FALSE;
@@ -436,6 +441,16 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
     case kLayerWindow: LayerWindow(); break;
     case kToolRollup: ToolRollup(); break;
     case kMovieSettings: RunMovieSettings(); break;
+    // The current camera view becomes the top (kind 1), front (2) or right
+    // (3) view, as the views dialog's bookmark list makes it; an axis view
+    // keeps the orientation its kind names, with a beep.
+    case kTopView:
+    case kFrontView:
+    case kRightView: {
+      const int16_t kind = nID == kTopView ? 1 : nID == kFrontView ? 2 : 3;
+      if (!ViewsDlgApplyStandard(EngGetViewList(), kind)) SysBeep(1);
+      break;
+    }
     case kPlayRegistered: FrameCmdPlayRegistered(frame->SceneDocument()); break;
     case kPrint:
     case kPrintPreview:
@@ -455,7 +470,7 @@ bool NeedsScene(UINT nID) {
     case kTransformEditor: case kViewsDialog: case kObjectLibrary: case kPlay: case kRenderMovie:
     case kRenderRange: case kStop: case kTabDialog: case kDithering: case kRedraw: case kExportPicture:
     case kKeySheet: case kKeyAdvance: case kBackdrop: case kEnvironment: case kMovieSettings:
-    case kPlayRegistered: case kPrint: case kPrintPreview:
+    case kPlayRegistered: case kPrint: case kPrintPreview: case kTopView: case kFrontView: case kRightView:
       return true;
     default:
       return false;
@@ -487,6 +502,11 @@ BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
     case kPrint:
     case kPrintPreview:
       pCmdUI->Enable(!TbTestModeFlags(MODE_VIEW_DRAWING));
+      return TRUE;
+    case kTopView:
+    case kFrontView:
+    case kRightView:
+      pCmdUI->Enable(EngGetViewList() != nullptr);
       return TRUE;
     case kToolbars:
     case kToolbarsToo:

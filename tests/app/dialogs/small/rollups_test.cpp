@@ -259,6 +259,20 @@ std::vector<COLORREF> ShownPixels(HWND button, int width, int height) {
 // Every button of the tool rollup is a bitmap button sized to its bitmap
 // and showing it; a nudge button held down shows its pushed bitmap, which
 // differs from the raised one; no two buttons look alike.
+// The scene's rollup offers its three view buttons; the outline
+// workshop's, whose preview has no standard views, keeps them greyed.
+TEST_F(NudgeTest, OnlyTheScenesRollupOffersTheViewButtons) {
+  CToolRollup shop(First, Second, nullptr, kShopToolRollupId, kShopToolRollupId, kShopToolRollupCommand, 0, 0, FALSE,
+                   FALSE);
+  ASSERT_TRUE(shop.Create(IDD_TOOL_ROLLUP, &host_));
+  for (int id : {IDC_TOOL_PLAIN_A, IDC_TOOL_PLAIN_B, IDC_TOOL_PLAIN_C}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(rollup_->m_hWnd, id)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(shop.m_hWnd, id)));
+  }
+  shop.DestroyWindow();
+}
+
 TEST_F(NudgeTest, ButtonsShowTheirBitmaps) {
   struct Case {
     int id;

@@ -20,6 +20,8 @@
 #include "platform/mfc/module.h"
 #include "platform/user/menu.h"
 #include "suite/runtime/rtstring.h"
+#include "suite/ui/rollup.h"
+#include "suite/ui/rollupmgr.h"
 #include "suite/ui/toolbar.h"
 #include "suite/ui/toolitem.h"
 
@@ -146,6 +148,15 @@ TEST_F(ReachTest, EveryHandledCommandIsInAMenuAKeyOrABar) {
     ::DestroyMenu(menu);
     for (UINT id : ids) where[id] += " context menu";
   }
+  // The buttons of the tool rollup (View > Tool Rollup) that pass their
+  // clicks on to the frame.
+  app_.OnIdle(0);
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(32989, 0), 0);
+  Pump();
+  WRollup* tools = AppRollupManager ? AppRollupManager->FindRollup(261) : nullptr;
+  ASSERT_NE(tools, nullptr);
+  for (int id : {1072, 1073, 1074})
+    if (::GetDlgItem(tools->m_hWnd, id)) where[UINT(id)] += " tool rollup";
 
   std::map<UINT, const char*> unlisted;
   for (const Unlisted& u : kSentByCode) unlisted[u.id] = u.reason;
