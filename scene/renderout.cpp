@@ -17,6 +17,7 @@
 #include "mac/pixels32.h"
 #include "mac/resources.h"
 #include "platform/kernel/profile.h"
+#include "scene/bridge.h"
 #include "scene/document.h"
 #include "scene/moviehooks.h"
 
@@ -298,9 +299,22 @@ int32_t MovAskMovieFile(char* outPath, size_t outSize, FileSpec* outputFile) {
   // A name without an extension becomes a movie (the render gives it
   // ".AVI"); only another extension goes to an export format.
   if (!ext.empty() && ext != ".AVI") {
-    int32_t pair = MovFilterEntryToPair(entry, aviEntry, list);
     int16_t depth = gMovieHooks.exportDepth ? gMovieHooks.exportDepth() : 24;
-    int32_t takes = gMovieHooks.formatTakesDepth ? gMovieHooks.formatTakesDepth(pair, depth) : 1;
+    // The render writes the file in the format of its name's extension,
+    // whichever type the dialog showed ("still.png" typed with the movie
+    // type chosen is a picture), so that format is asked; a name whose
+    // extension no format has is told so, as Export Picture tells it.
+    int32_t takes = 1;
+    if (gBrgFilterHooks.formatOfExtension) {
+      const int32_t format = BrgFileFormat(path.c_str());
+      if (!format) {
+        if (gMovieHooks.showMessage) gMovieHooks.showMessage(kTxtBrgNoExportFormat);
+        return 0;
+      }
+      takes = BrgFormatTakesDepth(format, depth);
+    } else if (gMovieHooks.formatTakesDepth) {
+      takes = gMovieHooks.formatTakesDepth(MovFilterEntryToPair(entry, aviEntry, list), depth);
+    }
     if (!takes) {
       if (gMovieHooks.showMessage) gMovieHooks.showMessage(kTxtDepthRefused);
       return 0;

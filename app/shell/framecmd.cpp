@@ -19,6 +19,7 @@
 #include "app/shell/viewcmd.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "mac/alerts.h"
 #include "mac/appstate.h"
 #include "mac/offscreen.h"
 #include "mac/ports.h"
@@ -28,6 +29,7 @@
 #include "platform/registry/registry.h"
 #include "platform/user/winuser.h"
 #include "render/view.h"
+#include "scene/bridge.h"
 #include "scene/brgexport.h"
 #include "scene/dxfimport.h"
 #include "scene/moviefile.h"
@@ -231,14 +233,18 @@ void ExportPicture() {
   header->biHeight = height;
   const size_t rowBytes = ((size_t(header->biWidth) * header->biBitCount + 31) / 32) * 4;
   const auto* bits = reinterpret_cast<const uint8_t*>(pm.baseAddr);
-  if (!topDown) {
-    BrgExportBitmap(header, bits);
-    return;
+  std::vector<uint8_t> flipped;
+  if (topDown) {
+    flipped.resize(rowBytes * size_t(height));
+    for (LONG y = 0; y < height; ++y)
+      std::memcpy(flipped.data() + size_t(height - 1 - y) * rowBytes, bits + size_t(y) * rowBytes, rowBytes);
+    bits = flipped.data();
   }
-  std::vector<uint8_t> flipped(rowBytes * size_t(height));
-  for (LONG y = 0; y < height; ++y)
-    std::memcpy(flipped.data() + size_t(height - 1 - y) * rowBytes, bits + size_t(y) * rowBytes, rowBytes);
-  BrgExportBitmap(header, flipped.data());
+  BrgSetLastResult(kBrgDone);
+  BrgExportBitmap(header, bits);
+  // Without the filter manager no dialog opens and nothing is written: the
+  // user is told why instead of the command doing nothing.
+  if (BrgLastResult() == kBrgNoFilter) TbErrorBox(kTxtBrgNoFilter);
 }
 
 // --- Tool windows ------------------------------------------------------------------------
