@@ -11,6 +11,7 @@
 #include "app/shell/shopframe.h"
 #include "app/shell/shophooks.h"
 #include "app/shell/shopitem.h"
+#include "app/shell/shopmouse.h"
 #include "app/shell/shopview.h"
 #include "app/shell/vexaapp.h"
 #include "mac/appstate.h"
@@ -93,6 +94,8 @@ int32_t ShopOpenForObject(SceneObject* object, int32_t mode) {
   }
   templ->InitialUpdateFrame(frame, doc, TRUE);
   if (shown == SW_SHOWMAXIMIZED) frame->ShowWindow(SW_SHOWMAXIMIZED);
+  // The point toolbox, when the shape opens in point mode.
+  doc->SelectTool(ShopGetToolId(), ShopGetPointAdding() ? 1 : 0, 0);
   frame->OnUpdateFrameTitle(TRUE);
   scene->ShowWindow(SW_HIDE);
   scene->EnableWindow(FALSE);

@@ -364,7 +364,11 @@ void CShopDoc::SelectTool(int32_t tool, int32_t option, int32_t tool3D) {
     ShopSetToolId(tool);
     ShopSetPointAdding(option != 0);
     CShopToolbox* box = m_pFrame ? m_pFrame->Toolbox() : nullptr;
-    const bool show = tool == kShopToolDeletePoints || (tool == kShopToolArrow && PointMode());
+    // Not before the frame is on screen: shown over the hidden frame, the
+    // toolbox would place and show it at its first size (the opening shows
+    // the toolbox once the frame stands in the scene frame's place).
+    const bool show = (tool == kShopToolDeletePoints || (tool == kShopToolArrow && PointMode())) &&
+                      m_pFrame && m_pFrame->IsWindowVisible();
     if (box && box->GetSafeHwnd()) {
       if (show) {
         if (box->IsWindowVisible()) {

@@ -86,9 +86,13 @@ void ShopDrawWindow(WindowPtr port, bool xor_) {
   GWorldPtr offscreen = ShopViewOffscreen();
   bool intoOffscreen = false;
   if (offscreen) {
+    // The offscreen keeps the clip of its last drawing (the editing area
+    // inside the rulers); it is cleared whole, or a drawing without rulers
+    // would keep the rulers drawn before in their strips.
     RGBColor black{0, 0, 0};
-    TbFillOffscreen(offscreen, &black);
     intoOffscreen = TbBeginOffscreenDraw(offscreen) == 0;
+    if (intoOffscreen) ClipRect(&offscreen->portRect);
+    TbFillOffscreen(offscreen, &black);
     if (!intoOffscreen) SetPort(port);
   }
   ShopSetMapping(&rec->world, &rec->placement[ShopGetWindowsMode()]);

@@ -6,7 +6,8 @@
 // the workshop's frame in the scene frame's place (the time line, opened
 // before by its button, goes meanwhile), a right click in the 2D pane opens
 // its context menu and Esc closes it, another program's text on the
-// clipboard is asked about once, the rectangle tool from its menu,
+// clipboard is asked about once, View > Rulers takes the 2D pane's rulers
+// away and brings them back, the rectangle tool from its menu,
 // a drag in the 2D pane draws a rectangle, Workshop > OK brings the scene
 // frame back as it was, File > Save As.  The scene saved after OK holds one more
 // contour of five corner points in the object's section than the one saved
@@ -45,6 +46,7 @@ using xdrive::Image;
 
 constexpr UINT kShopTemplateMenu = 130;
 constexpr UINT kShopCmdRectangle = 32851;
+constexpr UINT kShopCmdRulers = 32815;
 constexpr UINT kShopCmdOk = 32935;
 constexpr UINT kShopCmdPaste = 57637;
 constexpr unsigned int kRightButton = 3;
@@ -137,6 +139,10 @@ struct ShopRun : desktop::Road {
   // What another program's clipboard offers, asked of it while the
   // workshop updated its Paste items.
   int offersAsked = -1;
+  // The pixels other than black in a column of the 2D pane from the
+  // frame's top down: with the rulers, after View > Rulers took them away,
+  // and after it brought them back.
+  long rulerColumnShown = -1, rulerColumnHidden = -1, rulerColumnBack = -1;
 
   ShopRun() { resourcesMissing = "the menu bars or the title in the resource library"; }
 
@@ -242,6 +248,43 @@ struct ShopRun : desktop::Road {
           return (void)Fail("the workshop's menu of Paste closed");
       }
       offersAsked = other.TargetsAsked();
+    }
+
+    // View > Rulers twice: the rulers go from the 2D pane at once, and come
+    // back.  A column of the pane from the frame's top down crosses the top
+    // ruler's face; without the ruler it holds only the pane's black there.
+    {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == shop.id) shop = w;
+      // (A maximised frame reaches past the screen's edges; its pixels there
+      // cannot be read.)
+      const int top = std::max(shop.y, 0);
+      const Rect column{shop.x + shop.width / 4 + 7, top, shop.x + shop.width / 4 + 8, top + shop.height / 5};
+      auto lit = [&](long* count) {
+        Image picture;
+        if (!desktop::GrabOf(x, shop, column, &picture)) return false;
+        *count = 0;
+        for (uint32_t p : picture.pixels) *count += (p & 0xFFFFFF) != 0;
+        return true;
+      };
+      Image settled;
+      if (!desktop::Settled([&](Image* out) { return desktop::GrabOf(x, shop, column, out); }, &settled) ||
+          !lit(&rulerColumnShown))
+        return (void)Fail("a picture of the workshop's 2D pane");
+      // A ruler is 15 pixels high: most of them go with it.
+      auto toggle = [&](long* count, bool fewer) {
+        std::string error;
+        if (!desktop::RunMenuCommand(x, shopBar, kShopCmdRulers, shop.id, false, &error)) return (void)Fail(error);
+        xdrive::Driver::WaitFor(
+            [&] {
+              return lit(count) && (fewer ? *count <= rulerColumnShown - 10 : *count == rulerColumnShown);
+            },
+            kStepWait);
+      };
+      toggle(&rulerColumnHidden, true);
+      if (!failure.empty()) return;
+      toggle(&rulerColumnBack, false);
+      if (!failure.empty()) return;
     }
 
     // The rectangle tool from the workshop's menu; a drag in the 2D pane.
@@ -396,6 +439,15 @@ TEST(DesktopShop, TextAndPicturesDraggedFromAnotherProgramAreRefused) {
 TEST(DesktopShop, AnotherProgramsClipboardIsAskedOnceThoughTheWorkshopUpdatesPasteOften) {
   SHOP_RUN(run);
   EXPECT_EQ(run->offersAsked, 1);
+}
+
+// View > Rulers hides the 2D pane's rulers at once (the pane drawn again
+// without them) and shows them again.
+TEST(DesktopShop, ViewRulersTakesTheRulersAwayAndBringsThemBack) {
+  SHOP_RUN(run);
+  ASSERT_GT(run->rulerColumnShown, 10);
+  EXPECT_LE(run->rulerColumnHidden, run->rulerColumnShown - 10);
+  EXPECT_EQ(run->rulerColumnBack, run->rulerColumnShown);
 }
 
 TEST(DesktopShop, TheProgramEndsWithStatusZero) {
