@@ -6,7 +6,7 @@
 // area, arrow.  Arrows are as long as the bar is thick (half the length each
 // when the bar is too short); the thumb is as long as the page is in the
 // range (at least 8 pixels; as long as the bar is thick without a page), and
-// there is no thumb while nothing can scroll.
+// there is no thumb while nothing can scroll (a disabled window keeps it).
 #include <algorithm>
 #include <unordered_map>
 
@@ -235,7 +235,10 @@ void ScrollBarDraw(HDC dc, const RECT& r, bool vertical, const ScrollBarState& s
   Box(dc, a2, pressed == kArrow2);
   Arrow(dc, a1, vertical ? 0 : 2, ArrowEnabled(s, kArrow1, enabled) && Scrollable(s), pressed == kArrow1);
   Arrow(dc, a2, vertical ? 1 : 3, ArrowEnabled(s, kArrow2, enabled) && Scrollable(s), pressed == kArrow2);
-  if (g.thumb && enabled) Box(dc, PartRect(r, vertical, g.thumbStart, g.thumbStart + g.thumbLen), false);
+  // A disabled window keeps its thumb where its value puts it: a greyed
+  // slider still shows the value its text gives (only a bar with nothing to
+  // scroll has no thumb).
+  if (g.thumb) Box(dc, PartRect(r, vertical, g.thumbStart, g.thumbStart + g.thumbLen), false);
 }
 
 RECT ScrollBarThumbRect(const RECT& r, bool vertical, const ScrollBarState& s) {

@@ -182,6 +182,53 @@ TEST_F(ScrollBarTest, DrawsArrowsTrackAndThumb) {
   EXPECT_TRUE(glyph);
 }
 
+// A disabled bar (a greyed slider) draws its thumb where its value puts it
+// when enabled, with its arrows greyed; it drew no thumb at all, so the
+// greyed cone slider of a point light seemed to sit at 0 beside its text.
+TEST_F(ScrollBarTest, ADisabledBarKeepsItsThumbAtItsValue) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width, height, max;
+    UINT page;
+    int pos;
+  } cases[] = {
+      {"horizontal slider", SBS_HORZ, 200, 16, 90, 0, 46},
+      {"vertical with a page", SBS_VERT, 16, 216, 99, 10, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND bar = Make("ScrollBar", c.style, 20, 10, c.width, c.height);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, c.max, c.page, c.pos, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    const bool vertical = c.style == SBS_VERT;
+    const int length = vertical ? c.height : c.width, thick = vertical ? c.width : c.height;
+    // Along the middle of the track: which pixels are the thumb's face.
+    auto faces = [&] {
+      Pump();
+      std::vector<int> at;
+      for (int a = thick + 1; a < length - thick - 1; ++a)
+        if ((vertical ? ClientPixel(bar, thick / 2, a) : ClientPixel(bar, a, thick / 2)) == GetSysColor(COLOR_BTNFACE))
+          at.push_back(a);
+      return at;
+    };
+    auto glyph = [&](COLORREF colour) {
+      bool seen = false;
+      for (int y = 2; y < thick - 2; ++y)
+        for (int x = 2; x < thick - 2; ++x) seen |= ClientPixel(bar, x, y) == colour;
+      return seen;
+    };
+    const std::vector<int> enabled = faces();
+    ASSERT_FALSE(enabled.empty());
+    EXPECT_TRUE(glyph(GetSysColor(COLOR_BTNTEXT)));
+    EnableWindow(bar, FALSE);
+    EXPECT_EQ(faces(), enabled);
+    EXPECT_TRUE(glyph(GetSysColor(COLOR_GRAYTEXT)));
+    EXPECT_FALSE(glyph(GetSysColor(COLOR_BTNTEXT)));
+    DestroyWindow(bar);
+  }
+}
+
 // The bar with the keyboard focus shows it: a dotted frame inside its
 // thumb, gone when the focus leaves.
 TEST_F(ScrollBarTest, TheFocusIsShownInsideTheThumb) {

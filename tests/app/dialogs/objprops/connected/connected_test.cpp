@@ -471,6 +471,53 @@ TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
   }
 }
 
+// Light or Camera Settings on a point light greys the cone and edge sliders;
+// each still draws its thumb where its value puts it when enabled (they drew
+// none, so beside "46" and "1" the sliders seemed to stand at 0).
+TEST_F(PickerPropsTest, TheGreyedSpotSlidersOfAPointLightShowTheirValues) {
+  SceneObject* lamp = AddLight("Lamp", 1, 1, 1);
+  ASSERT_NE(lamp, nullptr);
+  EngClearSelection();
+  EngSelectObject(lamp);
+  // The columns of the bar's middle row in the thumb's face colour.
+  auto faces = [](HWND bar) {
+    ::InvalidateRect(bar, nullptr, TRUE);
+    ::UpdateWindow(bar);
+    RECT r{};
+    ::GetClientRect(bar, &r);
+    const int thick = r.bottom - r.top;
+    std::vector<int> at;
+    for (int x = thick + 1; x < r.right - thick - 1; ++x)
+      if (testsupport::ClientPixel(bar, x, thick / 2) == ::GetSysColor(COLOR_BTNFACE)) at.push_back(x);
+    return at;
+  };
+  bool ran = false;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      auto* d = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->LightPage(), nullptr);
+      ran = true;
+      for (int id : {IDC_LIGHT_CONE, IDC_LIGHT_EDGE}) {
+        SCOPED_TRACE(id);
+        HWND bar = ::GetDlgItem(d->LightPage()->m_hWnd, id);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(::IsWindowEnabled(bar));
+        EXPECT_GT(::GetScrollPos(bar, SB_CTL), 0);
+        const std::vector<int> greyed = faces(bar);
+        ::EnableWindow(bar, TRUE);
+        const std::vector<int> enabled = faces(bar);
+        ::EnableWindow(bar, FALSE);
+        ASSERT_FALSE(enabled.empty());
+        EXPECT_EQ(greyed, enabled);
+      }
+      dlgtest::Command(dialog, IDCANCEL);
+    });
+    Command(32781);
+  }
+  ASSERT_TRUE(ran);
+}
+
 // Light or Camera Settings on the scene's camera opens the views dialog on
 // the view that looks through it, with the camera's angle fields and
 // bookmarks shown (it opened the object dialog, whose only page is the
