@@ -18,6 +18,7 @@
 #include "app/dialogs/surfpage.h"
 #include "app/dialogs/textpage.h"
 #include "app/dialogs/viewsdlghost.h"
+#include "app/dialogs/viewsdlgpage.h"
 #include "render/view.h"
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/trfpages.h"
@@ -469,6 +470,49 @@ TEST_F(PickerPropsTest, LightSettingsOpensOnTheLightPage) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(shown, c.tab);
   }
+}
+
+// A white light and the scene's camera are drawn in their own colours, white
+// on a pale background; the view's "Brightness in wireframe" (View > Views...)
+// draws every edge of that view black on it, so the markers stand out.
+TEST_F(PickerPropsTest, BrightnessInWireframeDrawsTheMarkersDarkOnAPaleBackground) {
+  ASSERT_NE(AddLight("Lamp", 1, 1, 1), nullptr);
+  // The pale background, the environment put back however the test ends.
+  struct KeptEnvironment {
+    EnvSettings kept;
+    KeptEnvironment() { EnvGetSettings(&kept); }
+    ~KeptEnvironment() { EnvSetSettings(&kept, 0); }
+  } keep;
+  EnvSettings env = keep.kept;
+  env.background = {1.0f, 1.0f, 0.8f};
+  EnvSetSettings(&env, 0);
+  EngClearSelection();
+  View3D* view = nullptr;
+  std::vector<uint32_t> before;
+  {
+    dlgtest::IdleAct act([&](HWND dialog) {
+      CViewsHostDlg* host = ViewsDialogRunning();
+      ASSERT_NE(host, nullptr) << "the views dialog did not open";
+      ASSERT_NE(host->Page(), nullptr);
+      view = host->View();
+      before = DrawnWhole(view);
+      HWND page = host->Page()->m_hWnd;
+      EXPECT_NE(::IsDlgButtonChecked(page, IDC_VIEWS_OPTION_A), BST_CHECKED);
+      dlgtest::Command(page, IDC_VIEWS_OPTION_A);
+      dlgtest::Command(dialog, IDOK);
+    });
+    Command(32803);
+  }
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->flags & kViewBrightnessWire);
+  const std::vector<uint32_t> after = DrawnWhole(view);
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_FALSE(after.empty());
+  // Pixels of the markers' edges: light before, dark after.
+  auto sum = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); };
+  size_t darkened = 0;
+  for (size_t i = 0; i < after.size(); ++i) darkened += sum(before[i]) >= 3 * 192 && sum(after[i]) < 3 * 64;
+  EXPECT_GT(darkened, 20u);
 }
 
 // Light or Camera Settings on a point light greys the cone and edge sliders;
