@@ -546,6 +546,9 @@ std::vector<float> PreviewSurface() {
 // preview is built again from the changed shape at once: what a fresh
 // build gives, not the mesh of the points as they were.
 TEST_F(ShopFaceTest, TheCurveAndCornerButtonsBuildThePreviewAgain) {
+  // The pane's switch outlives a workshop: an earlier one may have hidden
+  // it.  The program starts with it on.
+  ShopSetPreviewShown(true);
   Open();
   Shop(kShopCmdPointEditing);
   Shop(kShopCmdSelectAll);
