@@ -1,6 +1,7 @@
 // The workshop's rulers and the marks that follow the mouse in them.
 #include "app/shell/shopruler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,12 +48,22 @@ void Segment(int32_t h0, int32_t v0, int32_t h1, int32_t v1) {
   LineTo(h1, v1);
 }
 
-void DrawNumber(int32_t value, int32_t h, int32_t v) {
+// Draws a ruler's number with its top left at (h, v) on a patch of the
+// ruler's face as wide as the text and as high as the band below its edge
+// (rows from `top`): a tick that falls under the number is covered, so that
+// no mark reads as part of it (a minus sign touching a tick reads as "|1").
+void DrawNumber(int32_t value, int32_t h, int32_t v, int32_t top, int32_t right) {
   char text[16];
   const int n = std::snprintf(text, sizeof text, "%d", (int)value);
   unsigned char p[16];
   p[0] = (unsigned char)n;
   std::memcpy(p + 1, text, (size_t)n);
+  COLORREF face = 0, shadow = 0;
+  gFaceColours(&face, &shadow);
+  Fore(face);
+  const RECT patch{h, top, std::min(h + StringWidth(p, nullptr), right), top + 13};
+  PaintRect(&patch);
+  ForeColor(kBlack);
   MoveTo(h, v);
   DrawString(p);
 }
@@ -122,10 +133,11 @@ void ShopDrawRulerTicks(const RECT* portRect, bool vertical, float start, float 
         }
       } else if (index == 0 && (!labelled || std::abs(at - lastLabel) >= kLabelGap)) {
         const int32_t number = (int32_t)std::floor(value + 0.5f);
+        // The top ruler's number stands one column clear of its tick.
         if (vertical) {
-          DrawNumber(number, l + 1, at + 1);
+          DrawNumber(number, l + 1, at + 1, at + 1, l + 14);
         } else {
-          DrawNumber(number, at + 1, t - 1);
+          DrawNumber(number, at + 2, t - 1, t + 1, portRect->right + 1);
         }
         lastLabel = at;
         labelled = true;

@@ -73,6 +73,9 @@ void ShopSetNodeKind(bool curve) {
       b->flags = (b->flags & ~kShopNodeCurve) | (a->flags & kShopNodeCurve);
     ShopSetSecondPair(profile, partner);
   }
+  // Curve points give the mesh smooth faces: the preview is built again.
+  ShopRebuildPreview();
+  ShopInvalidate3DView();
 }
 
 void ShopSetLatheSegments() {

@@ -250,6 +250,35 @@ TEST_F(ShopDrawTest, LabelsCloserThan21PixelsAreSkipped) {
   }
 }
 
+// A ruler's number is never crossed by a tick: the top ruler's numbers stand
+// one column clear of their own tick (a minus sign touching it reads as
+// "|1"), and the ticks that fall under a number are covered.  The same
+// numbers read alike whether ticks fall under them (6 pixels apart) or not
+// (25 pixels apart).
+TEST_F(ShopDrawTest, RulerNumbersStandClearOfTheTicks) {
+  ShopSetFaceColoursProc(Grey);
+  struct Case {
+    float pixels;
+    std::vector<COLORREF> number;  // the pixels right of the tick
+  } cases[] = {{200.0f, {}}, {48.0f, {}}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.pixels);
+    // x = -1 on column 35: its number is "-1".
+    Map(kShopWinSection, c.pixels, 35 + (int)c.pixels, 100);
+    ShopDrawWindow(Port(kShopWinSection), false);
+    const int column = 35;
+    EXPECT_TRUE(Black(kShopWinSection, column, 5));  // the number's tick
+    for (int y = 1; y <= 13; ++y) {
+      // The column after the tick is the face.
+      EXPECT_EQ(testsupport::ClientPixel(Window(kShopWinSection), column + 1, y), RGB(192, 192, 192))
+          << y;
+      for (int x = column + 2; x <= column + 9; ++x)
+        c.number.push_back(testsupport::ClientPixel(Window(kShopWinSection), x, y));
+    }
+  }
+  EXPECT_EQ(cases[0].number, cases[1].number);
+}
+
 TEST_F(ShopDrawTest, NodeHandlesByKindAndSelection) {
   HideRulers();
   ShopSetGridShown(false);

@@ -527,5 +527,52 @@ TEST_F(ShopFaceTest, PressingAddPointsTwiceTurnsTheModeOnAndOffAndTheButtonShows
   }
 }
 
+// What the preview's mesh says of its surface: where it stands and which
+// faces and vertices are shaded smooth, with the smooth vertices' normals.
+std::vector<float> PreviewSurface() {
+  std::vector<float> out;
+  const Mesh* m = ShopPreviewMesh();
+  if (!m) return out;
+  for (uint16_t v = 0; v < m->vertexCount; ++v) {
+    const Vec3& p = m->positions[v];
+    out.insert(out.end(), {p.x, p.y, p.z, float(m->vertexFlags[v])});
+    if (m->vertexFlags[v] == kVertexSmooth) out.insert(out.end(), {m->normals[v].x, m->normals[v].y, m->normals[v].z});
+  }
+  for (uint16_t f = 0; f < m->faceCount; ++f) out.push_back(float(m->faces[f].flags & kFaceSmooth));
+  return out;
+}
+
+// The toolbox's Curve and Corner buttons change the points' kind, and the
+// preview is built again from the changed shape at once: what a fresh
+// build gives, not the mesh of the points as they were.
+TEST_F(ShopFaceTest, TheCurveAndCornerButtonsBuildThePreviewAgain) {
+  // The pane's switch outlives a workshop: an earlier one may have hidden
+  // it.  The program starts with it on.
+  ShopSetPreviewShown(true);
+  Open();
+  Shop(kShopCmdPointEditing);
+  Shop(kShopCmdSelectAll);
+  ASSERT_NE(Box(), nullptr);
+  const std::vector<float> corners = PreviewSurface();
+  ASSERT_FALSE(corners.empty());
+  struct Step {
+    UINT button;
+    bool smooth;
+  } steps[] = {{kShopCmdCurvePoints, true}, {kShopCmdCornerPoints, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.button);
+    HWND button = ::GetDlgItem(Box()->GetSafeHwnd(), int(step.button));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(::IsWindowEnabled(button));
+    const POINT at = Centre(button);
+    HeadlessClick(at.x, at.y);
+    Pump();
+    const std::vector<float> shown = PreviewSurface();
+    EXPECT_EQ(shown != corners, step.smooth);
+    ASSERT_EQ(ShopRebuildPreview(), kShopPreviewOk);
+    EXPECT_EQ(shown, PreviewSurface());
+  }
+}
+
 }  // namespace
 }  // namespace cmdtest
