@@ -19,6 +19,7 @@
 #include "bmx/metaconv.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -451,10 +452,10 @@ namespace {
 // T becomes T o S with S the translation by (dx, dy).
 void MoveBy(RECT* bitmapRect, RECT* sourceRect, XfMatrix* transform, int32_t dx, int32_t dy) {
   for (RECT* r : {bitmapRect, sourceRect}) {
-    r->left -= dx;
-    r->right -= dx;
-    r->top -= dy;
-    r->bottom -= dy;
+    r->left = MetaClamp32(int64_t(r->left) - dx);
+    r->right = MetaClamp32(int64_t(r->right) - dx);
+    r->top = MetaClamp32(int64_t(r->top) - dy);
+    r->bottom = MetaClamp32(int64_t(r->bottom) - dy);
   }
   transform->m[2] += transform->m[0] * dx + transform->m[1] * dy;
   transform->m[5] += transform->m[3] * dx + transform->m[4] * dy;

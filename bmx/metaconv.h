@@ -94,6 +94,12 @@ int32_t MetaFillSize32(const FillRecord* fill);
 uint32_t MetaPackBits29(uint32_t v, uint32_t g);
 void MetaUnpackBits29(uint32_t word, uint32_t* v, uint32_t* g);
 
+// A 64-bit coordinate held to the 32-bit range (a file's coordinates and
+// sums of them may lie anywhere in it).
+inline int32_t MetaClamp32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 // Moves the source rectangle's left-bottom corner to the origin: both
 // rectangles are moved by it and the transform becomes T o S, S the
 // translation back, so every moved point lands where it landed before.

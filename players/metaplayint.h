@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bmx/metaconv.h"
 #include "players/metaplay.h"
 
 // The LOGFONT of the current font with an 8-bit face (60 bytes).
@@ -211,6 +212,3 @@ int32_t MetaDrawText(MetaPlayerState* s, const MetaText& text);
 int32_t EmfPlayRecord(const uint8_t* record, size_t size, MetaPlayerState* s);
 int32_t WmfPlayRecord(const uint8_t* record, size_t size, MetaPlayerState* s);
 
-inline int32_t MetaClamp32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
