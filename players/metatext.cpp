@@ -142,7 +142,8 @@ int32_t MetaDrawText(MetaPlayerState* s, const MetaText& text) {
   }
   if (text.options & ETO_CLIPPED) {
     // The text rectangle is logical (y down); the bounds are y up.
-    Unite(&bounds, RECT{rect.left, -rect.top, rect.right, -rect.bottom});
+    Unite(&bounds, RECT{rect.left, MetaClamp32(-static_cast<int64_t>(rect.top)), rect.right,
+                        MetaClamp32(-static_cast<int64_t>(rect.bottom))});
   }
   LONG lastAdvance = 0;
   FmGetTextAdvance(font.Get(), &text.codes[n - 1], 1, &lastAdvance);
