@@ -30,6 +30,13 @@ std::string Resource(UINT id) {
   return RtLoadResourceText(id, text, sizeof text) > 0 ? text : "";
 }
 
+// The texts of the message boxes shown since the last clearing.
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> texts;
+  for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) texts.push_back(b.text);
+  return texts;
+}
+
 class ExportNameTest : public apptest::AppTest {};
 
 TEST_F(ExportNameTest, ANameNoFilterWritesIsToldAsSuch) {
@@ -77,9 +84,7 @@ TEST_F(ExportNameTest, WithoutTheFilterManagerExportPictureSaysSo) {
   HeadlessClearMessageBoxes();
   ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdExportPicture, 0), 0);
   Pump();
-  std::vector<std::string> texts;
-  for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) texts.push_back(b.text);
-  EXPECT_EQ(texts, std::vector<std::string>{Resource(kTxtBrgNoFilter)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Resource(kTxtBrgNoFilter)});
   BrgBridge().Shutdown();
   gBrgFilterHooks = saved;
   Stop(app);
@@ -111,13 +116,11 @@ TEST_F(ExportNameTest, APictureNameTypedUnderTheMovieTypeRendersThatPicture) {
     first.insert(first.rfind('.'), "0001");
     struct stat info;
     const bool written = ::stat(path.c_str(), &info) == 0 || ::stat(first.c_str(), &info) == 0;
-    std::vector<std::string> texts;
-    for (const HeadlessMessageBox& b : HeadlessMessageBoxes()) texts.push_back(b.text);
     if (c.message) {
-      EXPECT_EQ(texts, std::vector<std::string>{Resource(c.message)});
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{Resource(c.message)});
       EXPECT_FALSE(written);
     } else {
-      EXPECT_EQ(texts, std::vector<std::string>{});
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
       EXPECT_TRUE(written);
       EXPECT_GT(info.st_size, 54);
     }
