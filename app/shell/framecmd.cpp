@@ -77,6 +77,14 @@ enum : UINT {
   kTopView = 1074,
   kFrontView = 1073,
   kRightView = 1072,
+  // The Views tool bar: zoom the view at position 1 in and out, and set it
+  // back to its kind's standard view.
+  kViewsBarZoomIn = 32854,
+  kViewsBarZoomOut = 32855,
+  kViewsBarReset = 32856,
+  // The View menu's zoom, which the view at position 1 runs.
+  kViewZoomIn = 32930,
+  kViewZoomOut = 32931,
 };
 
 // The environment dialog's pages a command opens it at (-1: the last
@@ -409,6 +417,7 @@ BOOL FrameCmdHandles(UINT nID) {
     case kKeyAdvance: case kNothing32900: case kTimeLine: case kNothing32885: case kBackdrop:
     case kEnvironment: case kLayerWindow: case kToolRollup: case kToolbarsToo: case kMovieSettings:
     case kPlayRegistered: case kPrint: case kPrintPreview: case kTopView: case kFrontView: case kRightView:
+    case kViewsBarZoomIn: case kViewsBarZoomOut: case kViewsBarReset:
       return TRUE;
     default:
       return FALSE;
@@ -457,6 +466,19 @@ BOOL FrameCmdRun(CSceneFrame* frame, UINT nID) {
       if (!ViewsDlgApplyStandard(EngGetViewList(), kind)) SysBeep(1);
       break;
     }
+    case kViewsBarZoomIn:
+    case kViewsBarZoomOut:
+      // The View menu's zoom, as the view at position 1 runs it.
+      if (CSceneView* pane = frame->GetViewPane1())
+        pane->OnCmdMsg(nID == kViewsBarZoomIn ? kViewZoomIn : kViewZoomOut, CN_COMMAND, nullptr, nullptr);
+      break;
+    case kViewsBarReset: {
+      // The camera view returns to its standard view, as the views
+      // dialog's bookmark list sets it (with undo).
+      View3D* view = frame->PaneView(1);
+      if (!view || !ViewsDlgApplyStandard(view, view->kind)) SysBeep(1);
+      break;
+    }
     case kPlayRegistered: FrameCmdPlayRegistered(frame->SceneDocument()); break;
     case kPrint:
     case kPrintPreview:
@@ -477,6 +499,7 @@ bool NeedsScene(UINT nID) {
     case kRenderRange: case kStop: case kTabDialog: case kDithering: case kRedraw: case kExportPicture:
     case kKeySheet: case kKeyAdvance: case kBackdrop: case kEnvironment: case kMovieSettings:
     case kPlayRegistered: case kPrint: case kPrintPreview: case kTopView: case kFrontView: case kRightView:
+    case kViewsBarZoomIn: case kViewsBarZoomOut: case kViewsBarReset:
       return true;
     default:
       return false;
@@ -513,6 +536,11 @@ BOOL FrameCmdUpdate(CSceneFrame* frame, UINT nID, CCmdUI* pCmdUI) {
     case kFrontView:
     case kRightView:
       pCmdUI->Enable(EngGetViewList() != nullptr);
+      return TRUE;
+    case kViewsBarZoomIn:
+    case kViewsBarZoomOut:
+    case kViewsBarReset:
+      pCmdUI->Enable(frame && frame->PaneView(1) != nullptr && !TbTestModeFlags(MODE_VIEW_DRAWING));
       return TRUE;
     case kToolbars:
     case kToolbarsToo:

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/sceneframe.h"
 #include "app/shell/sceneview.h"
 #include "appfixture.h"
 #include "mac/appstate.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/module.h"
 #include "platform/user/menu.h"
+#include "render/view.h"
+#include "scene/document.h"
 #include "suite/runtime/rtstring.h"
 #include "suite/ui/rollup.h"
 #include "suite/ui/rollupmgr.h"
@@ -207,6 +210,9 @@ TEST_F(ReachTest, EveryMenuBarItemHasAHandler) {
 // whose buttons nothing handles would sit there greyed for ever (the
 // workshop's tools among the scene's once did).
 TEST_F(ReachTest, EveryShownButtonRunsACommandOfTheFrame) {
+  // The Views bar, as View > Toolbars shows it.
+  ASSERT_TRUE(ToolbarShowBarById(1, TRUE, AppMainFrame));
+  Pump();
   const std::set<UINT> handled = HandledIds();
   int shown = 0;
   for (UINT bar : kBars) {
@@ -228,12 +234,61 @@ TEST_F(ReachTest, EveryShownButtonRunsACommandOfTheFrame) {
         if (tool) EXPECT_TRUE(handled.count(tool)) << "bar " << bar << " group " << id << " tool " << tool;
     }
   }
-  // The tools and the standard bar at least.
-  EXPECT_GE(shown, 2);
+  // The tools, the standard bar and the Views bar at least.
+  EXPECT_GE(shown, 3);
   // The workshop's bar is made here too but hidden.
   WHalvoToolBar* shop = ToolbarFindBarById(6, AppMainFrame);
   ASSERT_NE(shop, nullptr);
   EXPECT_FALSE(::IsWindowVisible(shop->GetSafeHwnd()));
+}
+
+// The Views bar's buttons, clicked, work on the camera view: Zoom In and
+// Zoom Out change its lens as the View menu's zoom does, Reset View brings
+// back the view a new scene starts with.
+TEST_F(ReachTest, TheViewsBarsButtonsZoomAndResetTheCameraView) {
+  ASSERT_TRUE(ToolbarShowBarById(1, TRUE, AppMainFrame));
+  Pump();
+  WHalvoToolBar* bar = ToolbarFindBarById(1, AppMainFrame);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(bar->GetSafeHwnd()));
+  CSceneFrame* frame = AppMainFrame;
+  View3D* view = frame->PaneView(1);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->kind, kViewKindCamera);
+  const DisplaySettings start = view->display;
+  auto click = [&](UINT id) {
+    app_.OnIdle(0);  // the buttons' update rules run at idle
+    for (WBareToolItem* item : bar->m_items) {
+      if (!item || item->IsSeparator() || item->GetCommandId() != id) continue;
+      RECT r;
+      item->GetRect(&r);
+      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ::SendMessageA(bar->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageA(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+      Pump();
+      return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(click(32854));
+  const float zoomedIn = view->display.lens;
+  EXPECT_GT(zoomedIn, start.lens) << "Zoom In left the camera view as it was";
+  ASSERT_TRUE(click(32855));
+  EXPECT_LT(view->display.lens, zoomedIn) << "Zoom Out left the camera view as it was";
+  ASSERT_TRUE(click(32854));
+  ASSERT_TRUE(click(32854));
+  ASSERT_NE(view->display.lens, start.lens);
+  ASSERT_TRUE(click(32856));
+  EXPECT_EQ(view->display.lens, start.lens);
+  EXPECT_EQ(view->display.origin.x, start.origin.x);
+  EXPECT_EQ(view->display.origin.y, start.origin.y);
+  EXPECT_EQ(view->display.origin.z, start.origin.z);
+  EXPECT_EQ(view->display.angles.x, start.angles.x);
+  EXPECT_EQ(view->display.angles.y, start.angles.y);
+  EXPECT_EQ(view->display.angles.z, start.angles.z);
+  EXPECT_EQ(view->display.projection, start.projection);
+  // The steps are undoable edits; the close asks nothing.
+  DocClearModified();
 }
 
 // Each button of the nine bars (the flyouts' group buttons among them) and
