@@ -256,6 +256,7 @@ class X11Presenter : public UserPresenter {
   // are sent, at the server's bits per pixel for the depth.
   bool convert_ = false;
   unsigned long masks_[3] = {0xFF0000, 0xFF00, 0xFF};
+  unsigned long componentBits_[3][256] = {};  // an 8-bit component's bits of the pixel, by mask
   int bitsPerPixel_ = 32;
   std::vector<char> converted_;
   Colormap colormap_ = 0;
@@ -312,6 +313,21 @@ X11Shared g_shared;
 X11CursorImageHook g_cursorHook = nullptr;
 X11WindowIconHook g_iconHook = nullptr;
 
+namespace {
+
+// An 8-bit component placed under `mask`: its top bits, as many as the mask
+// has, moved to the mask's place.
+unsigned long Component(unsigned value, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0, bits = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  while (mask >> (shift + bits) & 1) ++bits;
+  unsigned long v = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
+  return v << shift & mask;
+}
+
+}  // namespace
+
 bool X11Presenter::Open(const char* name) {
   dpy_ = XOpenDisplay(name);
   if (!dpy_) {
@@ -357,6 +373,8 @@ bool X11Presenter::Open(const char* name) {
     masks_[0] = vi.red_mask;
     masks_[1] = vi.green_mask;
     masks_[2] = vi.blue_mask;
+    for (int c = 0; c < 3; ++c)
+      for (unsigned v = 0; v < 256; ++v) componentBits_[c][v] = Component(v, masks_[c]);
     bitsPerPixel_ = bits;
   }
   visual_ = vi.visual;
@@ -982,30 +1000,11 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
             unsigned(r.right - r.left), unsigned(r.bottom - r.top));
 }
 
-namespace {
-
-// An 8-bit component placed under `mask`: its top bits, as many as the mask
-// has, moved to the mask's place.
-unsigned long Component(unsigned value, unsigned long mask) {
-  if (!mask) return 0;
-  int shift = 0, bits = 0;
-  while (!(mask >> shift & 1)) ++shift;
-  while (mask >> (shift + bits) & 1) ++bits;
-  unsigned long v = bits >= 8 ? (unsigned long)value << (bits - 8) : value >> (8 - bits);
-  return v << shift & mask;
-}
-
-}  // namespace
-
 void X11Presenter::PutConverted(Window window, const GdiSurface& s, const RECT& r) {
   const int width = int(r.right - r.left), height = int(r.bottom - r.top);
   const int bytes = bitsPerPixel_ / 8;
   const size_t stride = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
   converted_.resize(stride * size_t(height));
-  // One table per component: 8-bit value to its bits of the pixel.
-  unsigned long table[3][256];
-  for (int c = 0; c < 3; ++c)
-    for (unsigned v = 0; v < 256; ++v) table[c][v] = Component(v, masks_[c]);
   for (int y = 0; y < height; ++y) {
     const char* src = reinterpret_cast<const char*>(s.pixels) + size_t(r.top + y) * size_t(s.stride) +
                       size_t(r.left) * 4;
@@ -1013,7 +1012,8 @@ void X11Presenter::PutConverted(Window window, const GdiSurface& s, const RECT& 
     for (int x = 0; x < width; ++x) {
       uint32_t p;
       std::memcpy(&p, src + size_t(x) * 4, 4);
-      const unsigned long v = table[0][p >> 16 & 0xFF] | table[1][p >> 8 & 0xFF] | table[2][p & 0xFF];
+      const unsigned long v =
+          componentBits_[0][p >> 16 & 0xFF] | componentBits_[1][p >> 8 & 0xFF] | componentBits_[2][p & 0xFF];
       if (bytes == 2) {
         const uint16_t out = uint16_t(v);
         std::memcpy(dst + size_t(x) * 2, &out, 2);
