@@ -220,10 +220,9 @@ void PrefsSaveToolWindows(OSErr* status) {
                      gDocHooks.toolWindowState(kToolWinRollup, &visible, &r) == 0;
   StorePlace(p, kPrefsRollupPlace, visible, nullptr);
   StoreLE32(p + kPrefsRollupPlace, LoadLE32(p + kPrefsRollupPlace) & ~2u);
-  if (rollupKnown && visible) {
-    StoreLE32(p + kPrefsRollupPlace + 4, (uint32_t)r.left);
-    StoreLE32(p + kPrefsRollupPlace + 8, (uint32_t)r.top);
-  }
+  // The rollup's group window: left and top, and its right and bottom when
+  // it floats (an empty rectangle stands for a docked group).
+  if (rollupKnown && visible) StorePlace(p, kPrefsRollupPlace, visible, &r);
 
   visible = 0;
   r = RECT{0, 0, 0, 0};

@@ -25,7 +25,9 @@
 #include "render/view.h"
 #include "scene/docmenu.h"
 #include "scene/dochooks.h"
+#include "scene/prefs.h"
 #include "scene/renderhooks.h"
+#include "suite/ui/group.h"
 #include "suite/ui/rollupmgr.h"
 
 namespace {
@@ -254,9 +256,27 @@ int32_t ToolWindowState(int32_t which, int32_t* visible, RECT* rect) {
       return 0;
     }
     case kToolWinRollup: {
+      // The rollup is open when its window shows in its group's; its place
+      // is the group window's, where showing it places the group again: the
+      // whole window rectangle for a floating group, an empty one at its
+      // corner for a docked group (which comes back in its dock).
       CSceneFrame* frame = Frame();
       CWnd* rollup = frame ? frame->GetToolRollup() : nullptr;
-      if (rollup) WindowState(rollup->GetSafeHwnd(), visible, rect);
+      WGroup* group = nullptr;
+      if (!rollup || !AppRollupManager) return 0;
+      WRollup* held = AppRollupManager->FindRollup(kPrefsTransformRollup, &group);
+      if (held != rollup || !group) return 0;
+      const HWND groupWindow = group->GetSafeHwnd();
+      const HWND rollupWindow = rollup->GetSafeHwnd();
+      if (!groupWindow || !::IsWindow(groupWindow) || !rollupWindow || !::IsWindow(rollupWindow)) return 0;
+      if (visible) *visible = ::IsWindowVisible(groupWindow) && ::IsWindowVisible(rollupWindow) ? 1 : 0;
+      if (rect) {
+        ::GetWindowRect(groupWindow, rect);
+        if (group->m_bDocked) {
+          rect->right = rect->left;
+          rect->bottom = rect->top;
+        }
+      }
       return 0;
     }
     case kToolWinFloater:
@@ -270,7 +290,17 @@ int32_t ToolWindowState(int32_t which, int32_t* visible, RECT* rect) {
 
 int32_t ShowRollup(int32_t id, int32_t left, int32_t top) {
   if (!AppRollupManager) return 0;
-  AppRollupManager->ShowRollup(id, TRUE, 0, TRUE, left, top);
+  // The tool rollup's group was docked when the preferences store an empty
+  // place for it: it opens in its dock again, unplaced; a floating one goes
+  // back to its corner.
+  BOOL place = TRUE;
+  if (id == kPrefsTransformRollup) {
+    uint8_t block[kPrefsPlaceSize] = {};
+    PrefsGetRollupPlace(block);
+    const int32_t right = (int32_t)(block[12] | block[13] << 8 | block[14] << 16 | (uint32_t)block[15] << 24);
+    if (right <= left) place = FALSE;
+  }
+  AppRollupManager->ShowRollup(id, TRUE, 0, place, left, top);
   return 1;
 }
 

@@ -42,8 +42,10 @@ WRollupManager* MakeRollupManager(CFrameWnd* frame) {
 
 int32_t ToolRollupExists() { return AppRollupManager && AppRollupManager->FindRollup(kSceneToolRollupId) ? 1 : 0; }
 
-void CreateToolRollup() {
-  if (AppRollupManager && !AppRollupManager->FindRollup(kSceneToolRollupId)) SceneMakeToolRollup(AppRollupManager);
+CWnd* CreateToolRollup() {
+  if (!AppRollupManager) return nullptr;
+  if (WRollup* made = AppRollupManager->FindRollup(kSceneToolRollupId)) return made;
+  return SceneMakeToolRollup(AppRollupManager);
 }
 
 // Where the palette first comes up: its group's top-left corner a little in

@@ -437,7 +437,15 @@ void CSceneFrame::SetRedoState(BOOL available, LPCSTR text) {
 void CSceneFrame::CreateToolRollup() {
   const AppStartHooks& hooks = AppGetStartHooks();
   if (hooks.toolRollupExists && hooks.toolRollupExists()) return;
-  if (hooks.createToolRollup) hooks.createToolRollup();
+  if (!hooks.createToolRollup) return;
+  // The frame keeps the rollup made: its open state and place are what the
+  // preferences store when the frame closes or the workshop opens.
+  CWnd* made = hooks.createToolRollup();
+  SetToolRollup(made);
+  // The tool windows the preferences mark as open come back, the new
+  // rollup among them (at start-up it did not exist yet when the start-up
+  // document reopened them).
+  if (made) PrefsReopenToolWindows();
 }
 
 void CSceneFrame::CloseCurrentScene() {

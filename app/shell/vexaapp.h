@@ -141,10 +141,10 @@ struct AppStartHooks {
   // exists (nothing to re-create).
   int32_t (*timeLineExists)();
   void (*timeLineOpen)();
-  // The scene frame's tool rollup: whether it exists, and making it.
-  // Unset: it exists.
+  // The scene frame's tool rollup: whether it exists, and making it (the
+  // rollup made, or null when it could not be).  Unset: it exists.
   int32_t (*toolRollupExists)();
-  void (*createToolRollup)();
+  CWnd* (*createToolRollup)();
   // Registers every class factory of an embedded or automated start.
   // Unset: nothing.
   void (*registerClassFactories)();

@@ -182,7 +182,8 @@ TEST_F(PrefsTest, ToolWindowsSavedAndReopened) {
   EXPECT_EQ(LoadLE32(place), 1u);
   EXPECT_EQ(LoadLE32(place + 4), 30u);
   EXPECT_EQ(LoadLE32(place + 8), 40u);
-  EXPECT_EQ(LoadLE32(place + 12), 0u);  // the rollup keeps only its position
+  EXPECT_EQ(LoadLE32(place + 12), 230u);  // a floating group's right and bottom
+  EXPECT_EQ(LoadLE32(place + 16), 340u);
   EXPECT_EQ(PrefsReopenToolWindows(), 0);
   EXPECT_EQ(rollupShown, 1);
   EXPECT_EQ(rollupId, 261);
