@@ -420,7 +420,7 @@ int BmfFlattenAndEmit(BmfGenerator* generator, int count, const POINT* points, c
     std::vector<POINT> cp(kBmfClipCapacity);
     std::vector<BYTE> ct(kBmfClipCapacity);
     int outCount = 0, changed = 0;
-    if (!GduClipPathFloatEx(p.data(), t.data(), n, cp.data(), ct.data(), kBmfClipCapacity, &outCount, 0, 0,
+    if (!GduClipPathFloatEx(p.data(), t.data(), n, cp.data(), ct.data(), kBmfClipCapacity, &outCount, 1, 0,
                             &changed))
       return -1;
     if (changed && outCount > 1) {

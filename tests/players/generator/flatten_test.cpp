@@ -308,3 +308,26 @@ TEST(BmfWireFrame, CombinedPathsHideWhatIsBehindThem) {
   w.Close();
   EXPECT_EQ(BmfCombineCount(), 0);
 }
+
+// A filled path that crosses itself (a bow tie drawn as one closed figure)
+// is cut into its two loops by the path clipper; the loop that runs against
+// the figure's own direction, lying outside the other, is dropped, so the
+// wire frame shows one closed triangle, not both halves of the tie.
+TEST(BmfWireFrame, ClipPathsDropsTheWrongWayLoopOfASelfCrossingPath) {
+  Writer w;
+  w.options.wireFrameOnly = 1;
+  w.options.clipPaths = 1;
+  w.OpenBare();
+  const POINT p[] = {{0, 0}, {508000, 508000}, {508000, 0}, {0, 508000}, {0, 0}};
+  const BYTE t[] = {0x08, 0x40, 0x40, 0x40, 0x48};
+  const FillRecord fill = bmfw::Uniform(bmfw::Cmyk(0, 100, 0, 0));
+  UdxStyle style{const_cast<FillRecord*>(&fill), nullptr, nullptr, 0, 0};
+  ASSERT_EQ(w.bare->DrawPath(&style, 5, p, t, nullptr, nullptr), 0);
+  std::string body = w.Body();
+  body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
+  const auto words = Keywords(body);
+  EXPECT_EQ(Count(words, "@m"), 1) << body;
+  EXPECT_EQ(Count(words, "@L"), 2) << body;
+  // The loop kept is the first half, from the crossing at the middle.
+  EXPECT_NE(body.find("@m 1000 1000\n@L 2000 2000\n@L 2000 0\n@cl"), std::string::npos) << body;
+}
