@@ -113,6 +113,64 @@ bool OpenFace(const std::string& path, int index, FT_Face* face) {
 
 namespace {
 
+// A Type 1 face whose built-in encoding places other glyphs at the
+// printable codes than its names give those characters (a dingbat or a
+// Greek symbol face) is a symbol face: its characters are read by code
+// through that encoding, which is left selected.  A text face whose
+// encoding merely lists its Latin glyphs keeps the Unicode map.
+bool IsEncodedSymbolFace(FT_Face face) {
+  if (FT_IS_SFNT(face)) return false;
+  FT_CharMap builtIn = nullptr, unicode = nullptr;
+  for (int i = 0; i < face->num_charmaps; ++i) {
+    if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) builtIn = face->charmaps[i];
+    if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) unicode = face->charmaps[i];
+  }
+  if (!builtIn) return false;
+  int encoded = 0, elsewhere = 0;
+  for (FT_ULong code = 0x21; code < 0x7F; ++code) {
+    FT_Set_Charmap(face, builtIn);
+    FT_UInt byCode = FT_Get_Char_Index(face, code);
+    if (!byCode) continue;
+    ++encoded;
+    FT_UInt byName = 0;
+    if (unicode && !FT_Set_Charmap(face, unicode)) byName = FT_Get_Char_Index(face, code);
+    elsewhere += byName != byCode;
+  }
+  FT_Set_Charmap(face, builtIn);
+  return encoded > 0 && 2 * elsewhere > encoded;
+}
+
+// A face with glyph names whose Unicode map puts other glyphs than the
+// letters at the letters' codes (a symbol face converted to OpenType keeps
+// its codes so: "a" gives alpha) is a symbol face read by code through that
+// map, which is left selected.
+bool LettersAreOtherGlyphs(FT_Face face) {
+  if (!FT_HAS_GLYPH_NAMES(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE)) return false;
+  int mapped = 0, other = 0;
+  for (const char* letters : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"})
+    for (const char* l = letters; *l; ++l) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(*l));
+      if (!glyph) continue;
+      ++mapped;
+      char name[64] = "";
+      if (FT_Get_Glyph_Name(face, glyph, name, sizeof name) || name[0] != *l || name[1] != 0) ++other;
+    }
+  return mapped > 0 && 2 * other > mapped;
+}
+
+// A face of the symbol character set: one with a symbol character map, or
+// one whose own encoding puts its symbols at the printable codes (above).
+// Selects the map its characters are read through.
+bool SelectSymbolMap(FT_Face face) {
+  for (int i = 0; i < face->num_charmaps; ++i)
+    if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
+      FT_Set_Charmap(face, face->charmaps[i]);
+      return true;
+    }
+  if (IsEncodedSymbolFace(face)) return true;
+  return FT_IS_SFNT(face) && LettersAreOtherGlyphs(face);
+}
+
 // The family is the name-table family (ID 1), so that a condensed or light
 // cut is a family of its own; faces without a name table (Type 1) give their
 // own family name.
@@ -131,6 +189,7 @@ bool ReadFace(const std::string& path, int index, FaceInfo* out) {
     out->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     out->fixed = FT_IS_FIXED_WIDTH(face);
     out->type1 = !FT_IS_SFNT(face);
+    out->symbol = SelectSymbolMap(face);
   }
   FT_Done_Face(face);
   return ok;
@@ -297,33 +356,6 @@ int EmPixels(double em) {
   return em < 1 ? 1 : std::max(1, RoundI(em));
 }
 
-// A Type 1 face whose built-in encoding places other glyphs at the
-// printable codes than its names give those characters (a dingbat or a
-// Greek symbol face) is a symbol face: its characters are read by code
-// through that encoding, which is left selected.  A text face whose
-// encoding merely lists its Latin glyphs keeps the Unicode map.
-bool IsType1SymbolFace(FT_Face face) {
-  if (FT_IS_SFNT(face)) return false;
-  FT_CharMap builtIn = nullptr, unicode = nullptr;
-  for (int i = 0; i < face->num_charmaps; ++i) {
-    if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) builtIn = face->charmaps[i];
-    if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) unicode = face->charmaps[i];
-  }
-  if (!builtIn) return false;
-  int encoded = 0, elsewhere = 0;
-  for (FT_ULong code = 0x21; code < 0x7F; ++code) {
-    FT_Set_Charmap(face, builtIn);
-    FT_UInt byCode = FT_Get_Char_Index(face, code);
-    if (!byCode) continue;
-    ++encoded;
-    FT_UInt byName = 0;
-    if (unicode && !FT_Set_Charmap(face, unicode)) byName = FT_Get_Char_Index(face, code);
-    elsewhere += byName != byCode;
-  }
-  FT_Set_Charmap(face, builtIn);
-  return encoded > 0 && 2 * elsewhere > encoded;
-}
-
 }  // namespace
 
 FT_Library FreeTypeLibrary() {
@@ -366,12 +398,7 @@ FontCache* RealizeFont(DC* dc) {
   c->fixedPitch = info.fixed;
   // Symbol faces are reached through their symbol character map, Type 1
   // symbol faces through their built-in encoding.
-  for (int i = 0; i < face->num_charmaps; ++i)
-    if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) {
-      FT_Set_Charmap(face, face->charmaps[i]);
-      c->symbol = true;
-    }
-  if (!c->symbol && IsType1SymbolFace(face)) c->symbol = true;
+  c->symbol = SelectSymbolMap(face);
   if (!c->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   int upem = face->units_per_EM ? face->units_per_EM : 2048;
   TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

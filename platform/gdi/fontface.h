@@ -76,6 +76,7 @@ struct FaceInfo {
   bool italic = false;
   bool fixed = false;
   bool type1 = false;  // a face file without a name table
+  bool symbol = false;  // of the symbol character set (its codes are read through its own map)
 };
 // The outline faces the process can use: fonts added with
 // AddFontResourceExA first, then those of the font configuration.

@@ -580,7 +580,10 @@ UINT GetOutlineTextMetricsA(HDC h, UINT size, LPOUTLINETEXTMETRICA otm) {
 
 namespace {
 
-int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA proc, LPARAM data) {
+// charSet: DEFAULT_CHARSET lists every face, SYMBOL_CHARSET the symbol
+// faces only, any other set the text faces.
+int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA proc, LPARAM data,
+              int charSet = DEFAULT_CHARSET) {
   if (!proc) return 0;
   std::vector<FaceInfo> faces = ListFaces();
   std::set<std::string> seen;
@@ -589,6 +592,7 @@ int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA p
   for (const FaceInfo& f : faces) {
     if (f.family.size() >= LF_FACESIZE) continue;
     if (family && *family && strcasecmp(family, f.family.c_str()) != 0) continue;
+    if (charSet != DEFAULT_CHARSET && f.symbol != (charSet == SYMBOL_CHARSET)) continue;
     std::string key = oneStylePerFamily ? f.family : f.family + "|" + f.style;
     if (!seen.insert(key).second) continue;
     ENUMLOGFONTEXA elf{};
@@ -596,14 +600,14 @@ int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA p
     std::strncpy(lf.lfFaceName, f.family.c_str(), LF_FACESIZE - 1);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
-    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfCharSet = f.symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
     lf.lfOutPrecision = OUT_TT_PRECIS;
     lf.lfQuality = DRAFT_QUALITY;
     lf.lfPitchAndFamily = static_cast<BYTE>((f.fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS));
     std::string full = f.style == "Regular" || f.style == "Book" ? f.family : f.family + " " + f.style;
     std::strncpy(reinterpret_cast<char*>(elf.elfFullName), full.c_str(), LF_FULLFACESIZE - 1);
     std::strncpy(reinterpret_cast<char*>(elf.elfStyle), f.style.c_str(), LF_FACESIZE - 1);
-    std::strncpy(reinterpret_cast<char*>(elf.elfScript), "Western", LF_FACESIZE - 1);
+    std::strncpy(reinterpret_cast<char*>(elf.elfScript), f.symbol ? "Symbol" : "Western", LF_FACESIZE - 1);
     // The metrics of a 16-pixel font of the face, measured once per face.
     static auto* measured = new std::map<std::string, std::pair<TEXTMETRICA, UINT>>;
     std::string mkey = FaceKey(f.path, f.index) + "|" + key;
@@ -645,7 +649,7 @@ int EnumFontFamiliesExA(HDC h, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM data,
   if (!font) return 0;
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, font->lfFaceName, LF_FACESIZE);
-  return EnumFaces(h, name, name[0] == 0, proc, data);
+  return EnumFaces(h, name, name[0] == 0, proc, data, font->lfCharSet);
 }
 
 int EnumFontFamiliesA(HDC h, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {

@@ -1,6 +1,8 @@
 // Text output, metrics and glyph outlines with a font file named here.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -372,6 +374,53 @@ TEST_F(Text, EnumeratesFamiliesAndTheirStyles) {
   bool bold = false;
   for (const std::string& s : styles) bold = bold || s == "DejaVu Sans/Bold";
   EXPECT_TRUE(bold);
+  DeleteDC(dc);
+}
+
+// The symbol faces (a character map of the symbol encoding, or a built-in
+// encoding of their own) are enumerated with the symbol character set, and
+// a symbol-only listing holds them and no text face.
+TEST_F(Text, SymbolFacesAreEnumeratedWithTheSymbolCharacterSet) {
+  struct Seen {
+    std::map<std::string, int> charSet;
+  };
+  auto collect = [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM data) -> int {
+    reinterpret_cast<Seen*>(data)->charSet[lf->lfFaceName] = lf->lfCharSet;
+    return 1;
+  };
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct Case {
+    BYTE asked;
+    bool symbols, text;
+  } cases[] = {{DEFAULT_CHARSET, true, true}, {SYMBOL_CHARSET, true, false}, {ANSI_CHARSET, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.asked));
+    LOGFONTA lf{};
+    lf.lfCharSet = c.asked;
+    Seen seen;
+    EnumFontFamiliesExA(dc, &lf, collect, reinterpret_cast<LPARAM>(&seen), 0);
+    for (const char* face : {"Standard Symbols PS", "D050000L"}) {
+      auto f = seen.charSet.find(face);
+      EXPECT_EQ(f != seen.charSet.end(), c.symbols) << face;
+      if (f != seen.charSet.end()) EXPECT_EQ(f->second, SYMBOL_CHARSET) << face;
+    }
+    auto sans = seen.charSet.find("DejaVu Sans");
+    EXPECT_EQ(sans != seen.charSet.end(), c.text);
+    if (sans != seen.charSet.end()) EXPECT_EQ(sans->second, ANSI_CHARSET);
+  }
+  // A font of the face answers the symbol set, and its letters are the
+  // face's own glyphs at those codes (an alpha at "a").
+  HFONT symbol = CreateFontA(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Standard Symbols PS");
+  HGDIOBJ old = SelectObject(dc, symbol);
+  TEXTMETRICA tm{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_EQ(tm.tmCharSet, SYMBOL_CHARSET);
+  GLYPHMETRICS gm{};
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  EXPECT_NE(GetGlyphOutlineA(dc, 'a', GGO_METRICS, &gm, 0, nullptr, &identity), GDI_ERROR);
+  EXPECT_GT(gm.gmBlackBoxX, 1u) << "no glyph at the code";
+  SelectObject(dc, old);
+  DeleteObject(symbol);
   DeleteDC(dc);
 }
 
