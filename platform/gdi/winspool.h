@@ -88,6 +88,11 @@ struct GdiPrinter {
   // library even when printed to a file; the file's extension picks the
   // kind.
   std::vector<GdiPrinterFormat> fileFormats;
+  // The driver file's size and last change (seconds since 1970) where
+  // driverPath names no file here: a print server queue's PPD, which the
+  // server holds, or the program's own file printer; 0 time: unknown.
+  uint64_t driverFileSize = 0;
+  int64_t driverFileTime = 0;
 };
 
 // The printers of the program's own (the file printer): after the others in

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/hostfacts.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -178,4 +179,58 @@ HostFacts PlatReadHostFacts() {
     f.mounts.push_back(m);
   }
   return f;
+}
+
+namespace {
+
+bool SharedObjectName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t so = name.find(".so");
+  if (so == std::string::npos || so == 0) return false;
+  const size_t after = so + 3;
+  return after == name.size() || name[after] == '.';
+}
+
+}  // namespace
+
+std::vector<std::string> PlatParseMappedLibraries(const std::string& text) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    // address perms offset dev inode pathname: the path is what follows the
+    // fifth field's blanks.
+    size_t at = 0;
+    for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+      at = line.find_first_not_of(' ', at);
+      if (at != std::string::npos) at = line.find(' ', at);
+    }
+    if (at == std::string::npos) continue;
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos || line[at] != '/') continue;
+    std::string path = line.substr(at);
+    if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) continue;
+    if (!SharedObjectName(path) || !seen.insert(path).second) continue;
+    out.push_back(path);
+  }
+  return out;
+}
+
+std::vector<std::string> PlatLoadedLibraries() {
+  std::vector<std::string> all = PlatParseMappedLibraries(ReadText("/proc/self/maps"));
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) all.erase(std::remove(all.begin(), all.end(), std::string(self, size_t(n))), all.end());
+  return all;
+}
+
+bool PlatIsProgramFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  return in.read(magic, 4) && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }

@@ -44,3 +44,14 @@ std::string PlatParseCpuModel(const std::string& text);
 std::vector<HostMount> PlatParseMounts(const std::string& text);
 // "MemAvailable" of meminfo text in bytes, 0 when it is missing.
 uint64_t PlatParseMemAvailable(const std::string& text);
+
+// The shared libraries the process has loaded: the files mapped into it
+// (/proc/self/maps) whose names are shared objects ("x.so", "x.so.6"), each
+// once in the order of the map, the program's own file and deleted files
+// left out.  The system report's system-library list.
+std::vector<std::string> PlatLoadedLibraries();
+// The same from maps text (the pathname column; a name with spaces kept).
+std::vector<std::string> PlatParseMappedLibraries(const std::string& text);
+// A program file a user can run: a regular file with an execute bit that
+// starts with the ELF magic.
+bool PlatIsProgramFile(const std::string& path);

@@ -34,8 +34,10 @@ constexpr std::chrono::seconds kHold(2);
 
 bool Answered() { return cupsLastError() < IPP_STATUS_ERROR_BAD_REQUEST; }
 
-// The queue's PPD text; empty when it has none.
-std::string FetchPpd(http_t* http, const char* queue) {
+// The queue's PPD text; empty when it has none.  *changed gets its last
+// change as the server gives it (0 when it does not say).
+std::string FetchPpd(http_t* http, const char* queue, int64_t* changed) {
+  *changed = 0;
   char path[] = "/tmp/kinra-ppd-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) return std::string();
@@ -43,6 +45,8 @@ std::string FetchPpd(http_t* http, const char* queue) {
   std::string resource = std::string("/printers/") + queue + ".ppd";
   std::string text;
   if (cupsGetFd(http, resource.c_str(), fd) == HTTP_STATUS_OK && lseek(fd, 0, SEEK_SET) == 0) {
+    const char* modified = httpGetField(http, HTTP_FIELD_LAST_MODIFIED);
+    if (modified && *modified) *changed = static_cast<int64_t>(httpGetDateTime(modified));
     char buffer[8192];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (16u << 20)) text.append(buffer, n);
@@ -89,7 +93,16 @@ bool ReadServer(std::vector<GdiPrinter>* list, std::string* defaultName) {
     p.location = Option(d, "printer-location");
     p.spooled = true;
     WspPpd ppd;
-    if (WspParsePpd(FetchPpd(http, d->name), &ppd)) {
+    int64_t ppdChanged = 0;
+    const std::string ppdText = FetchPpd(http, d->name, &ppdChanged);
+    // The PPD stands for the driver file: its size, and its last change (the
+    // queue's last state change when the server does not date it).
+    if (!ppdText.empty()) {
+      p.driverFileSize = ppdText.size();
+      if (!ppdChanged) ppdChanged = std::atoll(Option(d, "printer-state-change-time").c_str());
+      p.driverFileTime = ppdChanged;
+    }
+    if (WspParsePpd(ppdText, &ppd)) {
       WspApplyPpd(ppd, &p);
       p.postScript = WspPpdIsPostScript(ppd);
     } else {

@@ -95,6 +95,13 @@ GdiPrinter WspFilePrinter() {
   p.port = "FILE:";
   p.driverName = "Kinra_File_Printer";
   p.driverPath = "/kinra/drivers/file.ppd";
+  // The file printer is the program's own code: the program's file stands
+  // for its driver file.
+  struct stat self {};
+  if (stat("/proc/self/exe", &self) == 0) {
+    p.driverFileSize = static_cast<uint64_t>(self.st_size);
+    p.driverFileTime = static_cast<int64_t>(self.st_mtime);
+  }
   p.comment = "Writes each document as a file";
   p.postScript = true;
   p.spooled = true;

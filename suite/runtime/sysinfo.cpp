@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,21 @@ void DisplayLines(std::vector<std::string>* lines) {
   DeleteDC(dc);
 }
 
+// A printer whose driver file is no file here: a print server queue, whose
+// PPD the server holds and which stands for its driver file, and the
+// program's own file printer, whose driver is the program's file.  The
+// platform's printer list knows their size and last change.
+bool HeldDriverFacts(const char* printer, DWORD* size, SYSTEMTIME* changed) {
+  GdiPrinter held;
+  if (!printer || !GdiFindPrinter(printer, &held) || held.driverFileTime <= 0) return false;
+  *size = (DWORD)std::min<uint64_t>(held.driverFileSize, 0xFFFFFFFFu);
+  // Seconds since 1970 as a file time: 100 ns units since 1601.
+  const uint64_t units = (uint64_t(held.driverFileTime) + 11644473600ull) * 10000000ull;
+  FILETIME ft{(DWORD)(units & 0xFFFFFFFFu), (DWORD)(units >> 32)};
+  *changed = LocalTime(ft);
+  return true;
+}
+
 // The printers in the order of the enumeration; false when there are none
 // or the category ended early (a printer that does not open, or driver
 // facts that cannot be held): the heading is then left out.
@@ -220,7 +236,7 @@ bool PrinterLines(std::vector<std::string>* lines) {
     std::string path = driver->pDriverPath ? driver->pDriverPath : "";
     DWORD fileSize = 0;
     SYSTEMTIME t{};
-    if (FileFacts(path, &fileSize, &t)) {
+    if (FileFacts(path, &fileSize, &t) || HeldDriverFacts(printers[i].pPrinterName, &fileSize, &t)) {
       // The driver file's name without its folder and extension.
       std::string name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
       size_t dot = name.rfind('.');
@@ -235,20 +251,35 @@ bool PrinterLines(std::vector<std::string>* lines) {
 }
 
 // One line per plain file (attributes at most archive and read-only)
-// matching the pattern in the folder.
-void FileLines(const std::string& folder, const char* pattern, std::vector<std::string>* lines) {
+// matching the pattern in the folder and, when given, the test.
+void FileLines(const std::string& folder, const char* pattern, std::vector<std::string>* lines,
+               const std::function<bool(const std::string&)>& keep = nullptr) {
   WIN32_FIND_DATAA data{};
   HANDLE search = FindFirstFileA((folder + pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (data.dwFileAttributes & ~(DWORD)(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_NORMAL))
       continue;
+    if (keep && !keep(data.cFileName)) continue;
     SYSTEMTIME t = LocalTime(data.ftLastWriteTime);
     DWORD size = data.nFileSizeHigh ? 0xFFFFFFFFu : data.nFileSizeLow;
     // There is no version resource in the files here: a single space.
     lines->push_back(Format(0x51E8, data.cFileName, " ", t.wMonth, t.wDay, t.wYear, size));
   } while (FindNextFileA(search, &data));
   FindClose(search);
+}
+
+// The line of one library by its path: its file name, its version (what
+// follows ".so." in the name, "libc.so.6" is 6; else a single space), its
+// last change and size.  Nothing when the file cannot be opened.
+void FileLineOf(const std::string& path, std::vector<std::string>* lines) {
+  DWORD size = 0;
+  SYSTEMTIME t{};
+  if (!FileFacts(path, &size, &t)) return;
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const size_t so = name.find(".so.");
+  const std::string version = so == std::string::npos ? " " : name.substr(so + 4);
+  lines->push_back(Format(0x51E8, name.c_str(), version.c_str(), t.wMonth, t.wDay, t.wYear, size));
 }
 
 std::string WithSlash(std::string folder) {
@@ -270,22 +301,27 @@ void CategoryLines(int category, std::vector<std::string>* lines, std::string* h
       if (PrinterLines(lines)) *heading = Text(0x51E9);
       break;
     case 3: {
+      // The program's install folder: its programs first (the files a user
+      // runs), then its libraries: shared objects, the resource library and
+      // the filter plug-ins.
       char folder[MAX_PATH] = {};
       CfgGetProgramsDir(folder, sizeof folder);
       if (folder[0]) {
-        FileLines(WithSlash(folder), "*.exe", lines);
-        FileLines(WithSlash(folder), "*.dll", lines);
+        const std::string programs = WithSlash(folder);
+        FileLines(programs, "*", lines, [&](const std::string& name) { return PlatIsProgramFile(programs + name); });
+        for (const char* pattern : {"*.so", "*.so.*", "*.dll"}) FileLines(programs, pattern, lines);
+        char filters[MAX_PATH] = {};
+        CfgGetFiltersDir(filters, sizeof filters);
+        if (filters[0]) FileLines(WithSlash(filters), "*.flt", lines);
       }
       *heading = Text(0x51E7);
       break;
     }
-    case 4: {
-      char folder[MAX_PATH] = {};
-      GetSystemDirectoryA(folder, sizeof folder);
-      if (folder[0]) FileLines(WithSlash(folder), "*.dll", lines);
+    case 4:
+      // The system's libraries: the shared libraries the program has loaded.
+      for (const std::string& path : PlatLoadedLibraries()) FileLineOf(path, lines);
       *heading = Text(0x51E7);
       break;
-    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
+#include <algorithm>
 
 #include <fstream>
 #include <iterator>
@@ -88,3 +89,27 @@ TEST(HostFacts, ThisMachine) {
 }
 
 }  // namespace
+
+// The loaded libraries of a memory map: file-backed shared objects only,
+// each once in map order; anonymous maps, the heap, other files and deleted
+// files left out; a path with blanks kept whole.
+TEST(HostFacts, MappedLibrariesAreTheSharedObjectsOfTheMap) {
+  const std::string maps =
+      "55d0c0a00000-55d0c0a01000 r--p 00000000 08:01 131 /opt/kinra/kinra3d\n"
+      "7f00a0000000-7f00a0001000 r--p 00000000 08:01 200 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+      "7f00a0001000-7f00a0002000 r-xp 00001000 08:01 200 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+      "7f00a0100000-7f00a0101000 r--p 00000000 08:01 201 /usr/lib/x86_64-linux-gnu/libstdc++.so.6.0.30\n"
+      "7f00a0200000-7f00a0201000 rw-p 00000000 00:00 0 \n"
+      "7f00a0300000-7f00a0301000 rw-p 00000000 00:00 0 [heap]\n"
+      "7f00a0400000-7f00a0401000 r--p 00000000 08:01 202 /usr/share/fonts/DejaVuSans.ttf\n"
+      "7f00a0500000-7f00a0501000 r--p 00000000 08:01 203 /tmp/old/libgone.so (deleted)\n"
+      "7f00a0600000-7f00a0601000 r--p 00000000 08:01 204 /opt/my tools/libx.so\n"
+      "7f00a0700000-7f00a0701000 r--p 00000000 08:01 205 /opt/kinra/filters/png.flt\n"
+      "7f00a0800000-7f00a0801000 r--p 00000000 08:01 206 /usr/lib/sonic.dat\n";
+  EXPECT_EQ(PlatParseMappedLibraries(maps),
+            (std::vector<std::string>{"/usr/lib/x86_64-linux-gnu/libc.so.6",
+                                      "/usr/lib/x86_64-linux-gnu/libstdc++.so.6.0.30", "/opt/my tools/libx.so"}));
+  const std::vector<std::string> loaded = PlatLoadedLibraries();
+  EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
+                          [](const std::string& p) { return p.find("/libc.so.6") != std::string::npos; }));
+}

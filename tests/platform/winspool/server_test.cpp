@@ -2,6 +2,8 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,6 +126,15 @@ TEST_F(Server, QueuesAreThePrintersAndThePortsAndTheProfile) {
   ASSERT_TRUE(GdiFindPrinter("KinraPS", &ps));
   EXPECT_EQ(ps.driverPath, "/cups/drivers/Generic_PostScript_Printer.ppd");
   EXPECT_EQ(ps.physicalWidth, ps.dpiX * 17 / 2);  // the sample driver's Letter
+  // The queue's PPD stands for the driver file: its size and a last change
+  // not in the future.
+  EXPECT_GT(ps.driverFileSize, 1000u);
+  EXPECT_GT(ps.driverFileTime, 1000000000);
+  EXPECT_LE(ps.driverFileTime, static_cast<int64_t>(std::time(nullptr)) + 60);
+  GdiPrinter file;
+  ASSERT_TRUE(GdiFindPrinter(kWspFilePrinterName, &file));
+  EXPECT_GT(file.driverFileSize, 0u) << "the program's file stands for the file printer's driver";
+  EXPECT_GT(file.driverFileTime, 0);
 }
 
 // The server's default destination is the default printer: it leads the

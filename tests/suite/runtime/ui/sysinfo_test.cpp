@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -181,6 +183,59 @@ TEST_F(SysInfoTest, PrinterSectionByTheList) {
     ASSERT_EQ(lines.size(), c.starts.size()) << c.what;
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.starts[i], 0), 0u) << c.what << ": " << lines[i];
   }
+}
+
+// A print server queue's driver file is its PPD, which the server holds:
+// no file here, so the list's facts of it (size, last change) make the line.
+// A printer with neither a file nor held facts gets none.
+TEST_F(SysInfoTest, AQueueWhosePpdTheServerHoldsGetsItsLine) {
+  GdiPrinter queue{"Office", "Office", "Generic_PostScript_Printer", "/cups/drivers/Generic_PostScript_Printer.ppd",
+                   0x0100, true};
+  queue.driverFileSize = 5555;
+  queue.driverFileTime = 1700000000;  // 14 November 2023, 22:13 UTC
+  GdiPrinter unknown{"Nowhere", "Nowhere", "Raw", "/cups/drivers/Raw.ppd", 0, true};
+  GdiSetPrinters({queue, unknown});
+  RunReport(Owner());
+  std::vector<Section> sections = ParseReport(Read(ReportPath()));
+  ASSERT_EQ(sections.size(), 5u);
+  const std::vector<std::string>& lines = sections[2].lines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("Office\tGeneric_PostScript_Printer\t1.0\t11/1", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("/2023\t5555\tOffice"), std::string::npos) << lines[1];
+}
+
+// Program Files: the programs of the install folder (this test's folder),
+// which are ELF files a user runs, not a pattern of another system's names;
+// System Files: the shared libraries this process has loaded, each with the
+// version its name carries.
+TEST_F(SysInfoTest, ProgramAndSystemFilesAreTheInstallFoldersProgramsAndTheLoadedLibraries) {
+  char programs[MAX_PATH] = {};
+  CfgGetProgramsDir(programs, sizeof programs);
+  ASSERT_TRUE(programs[0]);
+  // A script with an execute bit is no program file; a shared object is a
+  // library of the folder.
+  const std::string folder = std::string(programs) + (programs[std::strlen(programs) - 1] == '/' ? "" : "/");
+  testsupport::WriteFileBytes(folder + "notes.sh", "#!/bin/sh\n");
+  chmod((folder + "notes.sh").c_str(), 0755);
+  testsupport::WriteFileBytes(folder + "libkinrasample.so", std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
+  RunReport(Owner());
+  std::remove((folder + "notes.sh").c_str());
+  std::remove((folder + "libkinrasample.so").c_str());
+  std::vector<Section> sections = ParseReport(Read(ReportPath()));
+  ASSERT_EQ(sections.size(), 5u);
+  auto has = [](const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  const std::vector<std::string>& files = sections[3].lines;
+  EXPECT_TRUE(has(files, "suite_runtime_ui_tests\t \t")) << "the running program is not listed";
+  EXPECT_TRUE(has(files, "libkinrasample.so\t"));
+  EXPECT_FALSE(has(files, "notes.sh\t")) << "a script listed as a program";
+  const std::vector<std::string>& system = sections[4].lines;
+  ASSERT_GT(system.size(), 3u) << "no loaded library listed";
+  EXPECT_TRUE(has(system, "libc.so.6\t6\t"));
+  // The map names the files themselves, the full version in the name.
+  EXPECT_TRUE(has(system, "libstdc++.so.6.") || has(system, "libc++.so.1")) << system[1];
+  EXPECT_FALSE(has(system, "suite_runtime_ui_tests\t"));
 }
 
 TEST_F(SysInfoTest, AReportThatCannotBeMadeSaysSo) {
