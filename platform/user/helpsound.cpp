@@ -1,9 +1,14 @@
 // Help files and sounds: every request is recorded for tests; a help
 // request is shown once the help viewer is on (platform/user/helpview.h),
-// sounds are not played.  Also the context help ids of windows.
+// a sound plays through the desktop's sound server (platform/user/soundout.h)
+// and fails where none answers.  Also the context help ids of windows.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/resource/libloader.h"
 #include "platform/user/helpview.h"
+#include "platform/user/soundout.h"
 #include "platform/user/wincalls.h"
 #include "platform/user/wndobj.h"
 
@@ -104,14 +109,49 @@ void UserClearHelpRequests() {
   g_shown.clear();
 }
 
+namespace {
+
+// Plays what a sound call names: a WAVE image in memory, a WAVE resource of
+// the module, or a WAVE file; no sound stops the one playing.  FALSE when
+// the sound is none of those or no sound server plays it.
+BOOL Play(LPCSTR sound, HMODULE module, DWORD flags) {
+  if (!sound) {
+    user::StopSound();
+    return TRUE;
+  }
+  const bool async = (flags & SND_ASYNC) != 0;
+  const bool resource = (flags & SND_RESOURCE) == SND_RESOURCE;
+  if ((flags & SND_MEMORY) && !resource) {
+    // The image's own RIFF length says how far it reaches.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(sound);
+    if (std::memcmp(bytes, "RIFF", 4) != 0) return FALSE;
+    const size_t size = 8 + size_t(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24);
+    return user::PlayWave(bytes, size, async) ? TRUE : FALSE;
+  }
+  if (resource) {
+    HRSRC found = FindResourceA(module, sound, "WAVE");
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return FALSE;
+    return user::PlayWave(static_cast<const uint8_t*>(bytes), SizeofResource(module, found), async) ? TRUE : FALSE;
+  }
+  if (IS_INTRESOURCE(sound) || (flags & SND_ALIAS)) return FALSE;  // no sound scheme here
+  std::ifstream in(sound, std::ios::binary);
+  if (!in) return FALSE;
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return user::PlayWave(reinterpret_cast<const uint8_t*>(file.data()), file.size(), async) ? TRUE : FALSE;
+}
+
+}  // namespace
+
 BOOL sndPlaySoundA(LPCSTR sound, UINT flags) {
   Keep(g_sounds, UserSoundRequest{SoundName(sound, flags), flags, false, nullptr});
-  return TRUE;
+  return Play(sound, nullptr, flags);
 }
 
 BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags) {
   Keep(g_sounds, UserSoundRequest{SoundName(sound, flags), flags, true, module});
-  return TRUE;
+  return Play(sound, module, flags);
 }
 
 const std::vector<UserSoundRequest>& UserSoundRequests() { return g_sounds; }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +21,7 @@
 #include "suite/runtime/splashpriv.h"
 #include "tests/suite/runtime/ui/splashfix.h"
 #include "tests/suite/runtime/textlib.h"
+#include "tests/support/pulsed.h"
 
 namespace {
 
@@ -305,3 +313,36 @@ TEST(ReadableKilobytes, PicksTheUnitAPersonReads) {
                {237194440, "226 GB"},    {3ull << 30, "3.0 TB"}};
   for (const auto& c : cases) EXPECT_EQ(RtReadableKilobytes(c.kb), c.text) << c.kb;
 }
+
+namespace {
+
+// The animation's bursts are heard: with a sound server answering (a
+// private daemon's null sink), the burst sound played from memory reaches
+// the sink while the fireworks run.
+TEST_F(AboutTest, TheAnimationsBurstsAreHeardThroughTheSoundServer) {
+  testsupport::PulseServer server;
+  std::string why;
+  if (!server.Start(&why)) GTEST_SKIP() << why;
+  HWND owner = Owner();
+  AboutInfo info = Info(owner);
+  info.callback = Callback;
+  UserClearSoundRequests();
+  // The monitor listens all the while the animation runs (a burst is a
+  // 25 ms click).
+  int loudest = 0;
+  std::thread listener([&] {
+    for (short s : testsupport::RecordMonitor(5.5)) loudest = std::max(loudest, std::abs(int(s)));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<std::function<void(HWND)>> steps = {[](HWND dialog) { DoubleClick(GetDlgItem(dialog, 101)); }};
+  for (int i = 0; i < 40; ++i) steps.push_back(nullptr);
+  steps.push_back([](HWND) { HeadlessKeyPress(VK_ESCAPE); });
+  Steps(steps);
+  EXPECT_EQ(RtShowAboutBox(&info), 1);
+  listener.join();
+  ASSERT_FALSE(UserSoundRequests().empty());
+  EXPECT_TRUE(UserSoundRequests()[0].flags & SND_MEMORY) << "no burst played";
+  EXPECT_GT(loudest, 2000) << "the burst did not reach the sound server";
+}
+
+}  // namespace
