@@ -5,7 +5,8 @@
 // Layout: 0 version (1 byte, 4), 4 option bits, 8/60/112/164/216 the
 // placement blocks of the Toolbox, a spare window, the transform rollup, the
 // floating layer window and the time line (52 bytes each: open word, left,
-// top, right, bottom, 32 bytes 0), 332/336/340 the layout words, 368 undo
+// top, right, bottom, 32 bytes 0; the rollup's right and bottom only while
+// its group floats), 332/336/340 the layout words, 368 undo
 // levels, 372/376/380 the editing options, 384 the 164-byte render output
 // block.
 #pragma once
