@@ -49,9 +49,11 @@ constexpr UINT kTxtCategoryFirst = 0x51B7;  // @text 0x51B7-0x51BB
 constexpr UINT kTxtReportWritten = 0x51EB, kTxtReportFailed = 0x51EC;
 constexpr size_t kReportLineLimit = 260;
 
-// Tab stops (dialog units) of each category.
+// Tab stops (dialog units) of each category.  The system files are shared
+// libraries whose names ("libavahi-common.so.3.5.4") run past 80 units:
+// their columns start further right.
 const std::vector<int> kTabStops[kCategoryCount] = {
-    {100, 160}, {100}, {100, 140, 180, 220, 260}, {80, 120, 160}, {80, 120, 160}};
+    {100, 160}, {100}, {100, 140, 180, 220, 260}, {80, 120, 160}, {140, 190, 230}};
 
 struct SysInfoState {
   HWND owner = nullptr;

@@ -574,8 +574,10 @@ TEST_F(NonClientTest, WinHelpAndSoundsAreRecorded) {
   EXPECT_EQ(h[0].ids, (std::vector<DWORD>{1001, 51001, 1002, 51002}));
   EXPECT_EQ(h[1].key, "Lights");
   EXPECT_EQ(h[2].file, "");
-  EXPECT_TRUE(sndPlaySoundA("chime.wav", SND_ASYNC));
-  EXPECT_TRUE(PlaySoundA(MAKEINTRESOURCEA(12), nullptr, SND_RESOURCE));
+  // Neither sound exists (no such file, no WAVE resource 12): both calls
+  // say so, and both are recorded.
+  EXPECT_FALSE(sndPlaySoundA("chime.wav", SND_ASYNC));
+  EXPECT_FALSE(PlaySoundA(MAKEINTRESOURCEA(12), nullptr, SND_RESOURCE));
   const std::vector<UserSoundRequest>& s = UserSoundRequests();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].sound, "chime.wav");
