@@ -185,7 +185,10 @@ UserDragData DataOf(const std::vector<Offer>& offers, Time time, bool readable) 
       if (!X11ConvertSelection(x.atoms.xdndSelection, o.type, time, &bytes, &type, &fmt) || fmt != 8) return false;
       if (format == CF_TEXT) {
         const bool utf8 = o.type == x.atoms.utf8String || o.type == x.atoms.textPlainUtf8;
-        std::string t = utf8 ? TextFromUtf8(bytes.data(), bytes.size()) : TextFromLatin1(bytes.data(), bytes.size());
+        uint32_t missing = 0;
+        std::string t = utf8 ? TextFromUtf8(bytes.data(), bytes.size(), &missing)
+                             : TextFromLatin1(bytes.data(), bytes.size(), &missing);
+        if (missing) return X11RefuseText(missing, "dropped"), false;
         // The program's text ends at its NUL.
         out->assign(t.c_str(), t.size());
         out->push_back('\0');
