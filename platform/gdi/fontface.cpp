@@ -413,6 +413,7 @@ FontCache* RealizeFont(DC* dc) {
     }
   if (!c->symbol && IsType1SymbolFace(face)) c->symbol = true;
   if (!c->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  c->charset = c->symbol ? SYMBOL_CHARSET : FaceCharset(info);
   int upem = face->units_per_EM ? face->units_per_EM : 2048;
   TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));

@@ -34,6 +34,7 @@ struct FontCache {
   bool boldSynth = false;
   bool italicSynth = false;
   bool symbol = false;
+  int charset = 0;  // SYMBOL_CHARSET, the double-byte page's set (FaceCharset), else ANSI_CHARSET
   // The escapement, counter-clockwise in radians: glyphs are turned by it
   // and text runs along it.
   double angle = 0;

@@ -347,7 +347,7 @@ BOOL GetTextMetricsA(HDC h, LPTEXTMETRICA tm) {
   // The pitch bit is set for variable-pitch faces, as the platform has it.
   tm->tmPitchAndFamily =
       static_cast<BYTE>(family | (font->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
-  tm->tmCharSet = font->symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
+  tm->tmCharSet = static_cast<BYTE>(font->charset);
   return TRUE;
 }
 
