@@ -364,6 +364,34 @@ TEST_F(LocaleTest, TheTextFieldStepsOverWholeKanji) {
   Stop(app);
 }
 
+// A letter the page lacks, typed: a box says which and that it is not
+// taken; the letters after it are typed as usual.
+TEST_F(LocaleTest, GermanTypingAGreekLetterIsRefusedWithABox) {
+  ASSERT_NO_FATAL_FAILURE(UseLocale("de_DE.UTF-8"));
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  HeadlessClearMessageBoxes();
+  std::string typed;
+  DialogScript script;
+  script.Start({
+      [&](HWND) { HeadlessTypeCharacters("Ωmega"); },
+      [&](HWND dialog) {
+        typed = FieldText(dialog);
+        HeadlessKeyPress(VK_ESCAPE);
+      },
+  });
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(typed, "mega");
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+            "U+03A9 cannot be typed: the program's code page 1252 (Western) has no place for it, so it is not taken.");
+  DocClearModified();
+  Stop(app);
+}
+
 // A name the Western page cannot hold, given on the command line as a file
 // manager gives it: the program starts on a new scene and a box says which
 // character the page lacks; nothing is opened under a changed name.
