@@ -30,6 +30,7 @@
 #include "platform/base/codepage.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/lstr.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/savefile.h"
 #include "platform/mfc/app.h"
 #include "platform/user/vkeys.h"
@@ -362,6 +363,32 @@ TEST_F(LocaleTest, TheTextFieldStepsOverWholeKanji) {
   EXPECT_EQ(full.substr(0, 4), "\x93\xFA\x88\xEA");  // 日一
   DocClearModified();
   Stop(app);
+}
+
+// The recent files written under another page are read as the bytes they
+// are: a Western name reads in other letters and stays; a name that is no
+// text of the Japanese page (a lead byte without its trail byte) is left
+// out of the list with one box.
+TEST_F(LocaleTest, RecentFilesOfAnotherPageAreReadAsTheirBytes) {
+  ASSERT_NO_FATAL_FAILURE(UseLocale("ja_JP.UTF-8"));
+  const std::string ini = ConfigFile("kinra3d.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Recent File List", "File1", "/tmp/\xC9t\xC9.k3d", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Recent File List", "File2", "/tmp/\x83\x7F.k3d", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Recent File List", "File3", "/tmp/x\x83", ini.c_str()));
+  HeadlessClearMessageBoxes();
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+            "2 recent file names were written under another code page and cannot be read in the code page 932 "
+            "(Japanese): left out of the list.");
+  // The Western name is a half-width katakana name here, and stays.
+  ASSERT_EQ(app.GetRecentFileCount(), 1);
+  EXPECT_EQ(std::string((LPCSTR)app.GetRecentFile(0)), "/tmp/\xC9t\xC9.k3d");
+  DocClearModified();
+  Stop(app);
+  WritePrivateProfileStringA("Recent File List", nullptr, nullptr, ini.c_str());
 }
 
 // A letter the page lacks, typed: a box says which and that it is not
