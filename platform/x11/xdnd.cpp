@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/savefile.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dropdata.h"
@@ -324,11 +325,15 @@ bool X11DndEvent(const XEvent& event) {
     int format;
     if (X11ConvertSelection(a.xdndSelection, a.uriList, time, &bytes, &type, &format) && format == 8) {
       std::vector<std::string> paths;
-      std::string name;
-      // The host's names as the program's; one it cannot hold is not dropped.
+      std::string name, refused;
+      // The host's names as the program's; one it cannot hold is not dropped
+      // but refused with a box that says why (the first such name).
       for (const std::string& host :
            ParseUriList(reinterpret_cast<const char*>(bytes.data()), bytes.size(), LocalHost()))
         if (kernel::ProgramPath(host.c_str(), &name)) paths.push_back(name);
+        else if (refused.empty()) refused = CodePageRefusal(host.data(), host.size());
+      if (!refused.empty())
+        x.deferred.push_back([refused] { MessageBoxA(GetFocus(), refused.c_str(), "Drop", MB_OK | MB_ICONEXCLAMATION); });
       if (!paths.empty()) {
         POINT pt = drag.pt;
         x.deferred.push_back([pt, paths] { UserDropFiles(pt, paths); });
