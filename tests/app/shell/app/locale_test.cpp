@@ -365,6 +365,41 @@ TEST_F(LocaleTest, TheTextFieldStepsOverWholeKanji) {
   Stop(app);
 }
 
+// A setting forces the page whatever the locale: the line of kinra3d.ini,
+// and the variable over it.  Korean through the line, Traditional Chinese
+// through the variable: the Far-East detection follows, and Hangul and
+// hanzi typed make their glyphs from the installed CJK face.
+TEST_F(LocaleTest, ASettingForcesThePageAndTheVariableWins) {
+  ASSERT_NO_FATAL_FAILURE(UseLocale("de_DE.UTF-8"));
+  const std::string ini = ConfigFile("kinra3d.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Text", "CodePage", "949", ini.c_str()));
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    Pump();
+    EXPECT_EQ(GetACP(), 949u);
+    EXPECT_TRUE(FeIsKorean());
+    EXPECT_EQ(FeGetCharset(), 129);
+    NewText("한국어");
+    ASSERT_NO_FATAL_FAILURE(CheckText("한국어", kCjk));
+    DocClearModified();
+    Stop(app);
+  }
+  setenv("KINRA3D_CODEPAGE", "950", 1);
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    Pump();
+    EXPECT_EQ(GetACP(), 950u);
+    EXPECT_TRUE(FeIsChinese());
+    EXPECT_EQ(FeGetCharset(), 136);
+    DocClearModified();
+    Stop(app);
+  }
+  unsetenv("KINRA3D_CODEPAGE");
+  WritePrivateProfileStringA("Text", nullptr, nullptr, ini.c_str());
+}
+
 // The recent files written under another page are read as the bytes they
 // are: a Western name reads in other letters and stays; a name that is no
 // text of the Japanese page (a lead byte without its trail byte) is left
