@@ -195,9 +195,15 @@ int CharFromPos(Edit* e, POINT pt) {
   const Line& l = e->lines[size_t(line)];
   std::vector<int> ext = Extents(e, e->text.data() + l.start, l.length, Shown(e));
   int x = pt.x + e->xOffset - LineX(e, line);
-  // The boundary nearest the point: left of a character's middle is before it.
-  for (int i = 0; i < l.length; ++i)
-    if (x * 2 < ext[size_t(i)] + ext[size_t(i) + 1]) return l.start + i;
+  // The boundary nearest the point: left of a character's middle is before
+  // it.  A two-byte character is one (its trail byte takes no width), so no
+  // boundary falls between its bytes.
+  const char* t = e->text.c_str() + l.start;
+  for (int i = 0; i < l.length;) {
+    const int next = std::min(l.length, int(CharNextA(t + i) - t));
+    if (x * 2 < ext[size_t(i)] + ext[size_t(next)]) return l.start + i;
+    i = next > i ? next : i + 1;
+  }
   return l.start + l.length;
 }
 
