@@ -140,7 +140,18 @@ void Layout(Edit* e) {
         if (fit >= end - p) break;
         int cut = fit;
         while (cut > 0 && t[size_t(p + cut - 1)] != ' ') --cut;
-        if (cut == 0) cut = std::max(1, fit);
+        if (cut == 0) {
+          // No blank: the line ends after the last whole character that fits
+          // (a two-byte character is never cut), at least one character.
+          const char* line = t.c_str() + p;
+          int whole = 0;
+          while (whole < end - p) {
+            const int next = int(CharNextA(line + whole) - line);
+            if (next <= whole || (next > fit && whole > 0)) break;
+            whole = next;
+          }
+          cut = std::max(1, std::min(whole, end - p));
+        }
         e->lines.push_back({p, cut});
         p += cut;
       }
