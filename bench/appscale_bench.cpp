@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -444,6 +445,13 @@ void BM_ProgramScene(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* b) {
   std::vector<int> sizes = {10000, 100000};
   if (const char* m = std::getenv("KINRA_BENCH_MILLION"); m && *m == '1') sizes.push_back(1000000);
+  // KINRA_BENCH_SIZES=10000,30000 measures those sizes instead.
+  if (const char* list = std::getenv("KINRA_BENCH_SIZES"); list && *list) {
+    sizes.clear();
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+      if (int n = std::atoi(item.c_str()); n > 0) sizes.push_back(n);
+  }
   for (int options = 0; options < 4; ++options)
     for (int n : sizes) b->Args({n, options});
 }
@@ -461,10 +469,17 @@ double Goal(const std::string& row, int faces) {
 
 void PrintTable() {
   if (Table().empty()) return;
-  std::printf("\n%-34s %12s %12s %12s %8s  %s\n", "row (seconds)", "10 k", "100 k", "1 M", "slope", "goals");
+  std::vector<int> sizes;
+  for (const auto& [row, bySize] : Table())
+    for (const auto& [n, v] : bySize)
+      if (std::find(sizes.begin(), sizes.end(), n) == sizes.end()) sizes.push_back(n);
+  std::sort(sizes.begin(), sizes.end());
+  std::printf("\n%-34s", "row (seconds)");
+  for (int n : sizes) std::printf(" %12d", n);
+  std::printf(" %8s  %s\n", "slope", "goals");
   for (const auto& [row, bySize] : Table()) {
     std::printf("%-34s", row.c_str());
-    for (int n : {10000, 100000, 1000000}) {
+    for (int n : sizes) {
       auto it = bySize.find(n);
       if (it == bySize.end()) std::printf(" %12s", "-");
       else std::printf(" %12.6f", it->second);

@@ -484,10 +484,13 @@ void EngInvalidateView(View3D* v) {
   SetRectRgn(v->invalid, v->rect.left, v->rect.top, v->rect.right, v->rect.bottom);
 }
 
-void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
+namespace {
+// EngInvalidateObjectRect with the answer of EngHasRefreshAncestor for the
+// object given.
+void InvalidateObjectRect(View3D* v, SceneObject* o, bool refreshAncestor) {
   if (!v || !o || !v->invalid) return;
   EngNoteSceneChange();
-  if (!EngHasRefreshAncestor(o) && SlotInRange(v->slot)) {
+  if (!refreshAncestor && SlotInRange(v->slot)) {
     MacRect r = TbMacRectSect(&o->areaRect[v->slot], &v->rect);
     if (r.left >= r.right || r.top >= r.bottom) return;  // nothing of it shows
     Region rgn = NewRgn();
@@ -499,6 +502,12 @@ void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
     }
   }
   EngInvalidateView(v);
+}
+}  // namespace
+
+void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
+  if (!v || !o || !v->invalid) return;
+  InvalidateObjectRect(v, o, EngHasRefreshAncestor(o) != 0);
 }
 
 void EngInvalidateObjectInViews(SceneObject* o) {
@@ -522,6 +531,23 @@ void EngObjectChanged(SceneObject* o) {
   EngUpdateWorldMatrices(o);
   EngRedrawObjectInAllViews(o);
   EngInvalidateObjectInViews(o);
+}
+
+// The objects of the chain share their parent and ancestors: the
+// matrices are made along the chain with the parent found once, the screen
+// rectangles of the whole chain marked in one pass a view (the pass that
+// marks an object marks every later sibling too, so the last mark of each
+// object, which stands, is the one after its own matrices were made), and
+// each object's place invalidated as EngObjectChanged does.
+void EngChainChanged(SceneObject* first) {
+  if (!first) return;
+  for (SceneObject* o = first; o; o = o->next) EngNoteSceneChange();
+  EngUpdateChainWorldMatrices(first);
+  EngRedrawObjectInAllViews(first);
+  const bool refreshAncestor = EngHasRefreshAncestor(first) != 0;
+  for (SceneObject* o = first; o; o = o->next)
+    for (View3D* v = gViewList; v; v = v->next)
+      if (v->shown == 1) InvalidateObjectRect(v, o, refreshAncestor);
 }
 
 void EngRefreshAncestors(SceneObject* o) {
