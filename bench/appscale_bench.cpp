@@ -262,10 +262,16 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
   r.Put("objects", CountObjects());
   r.Put("menu_items", MenuObjectItemCount(kObjNameMenuSelect));
 
+  // A command's own time (the message sent, the messages it posted), then
+  // the idle passes after it that draw the views again ("NAME_redraw").
   auto timed = [&](const char* name, UINT id) {
     auto t0 = Clock::now();
-    Command(app, id);
+    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    Pump();
     r.Put(name, Since(t0));
+    t0 = Clock::now();
+    Settle(app);
+    r.Put((std::string(name) + "_redraw").c_str(), Since(t0));
   };
   // The file as it came, written again.
   DocMarkModified();
@@ -284,8 +290,11 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
   EngSelectObject(face);
   t = Clock::now();
   EditAlignToObject(other, face);
-  Settle(app);
+  Pump();
   r.Put("move", Since(t));
+  t = Clock::now();
+  Settle(app);
+  r.Put("move_redraw", Since(t));
   timed("undo_move", kCmdEditUndo);
   timed("redo_move", kCmdEditRedo);
 
@@ -296,9 +305,13 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
   TextAnswers text;
   HeadlessSetIdleHook(&TextAnswers::Idle, &text);
   t = Clock::now();
-  Command(app, kCmdObjectNewText);
+  SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdObjectNewText, 0), 0);
+  Pump();
   r.Put("new_text", Since(t));
   HeadlessSetIdleHook(nullptr, nullptr);
+  t = Clock::now();
+  Settle(app);
+  r.Put("new_text_redraw", Since(t));
 
   // A click in the camera view's middle, then the File menu's state.
   if (CView* view = AppMainFrame->GetActiveView()) {
@@ -306,8 +319,16 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
     GetWindowRect(view->GetSafeHwnd(), &rc);
     t = Clock::now();
     HeadlessClick((rc.left + rc.right) / 2 + 7, (rc.top + rc.bottom) / 2 + 5);
-    Settle(app);
+    Pump();
     r.Put("click", Since(t));
+    // The File menu's items brought up to date, as its opening does.
+    t = Clock::now();
+    SendMessageA(AppMainFrame->GetSafeHwnd(), WM_INITMENUPOPUP, (WPARAM)GetSubMenu(GetMenu(AppMainFrame->GetSafeHwnd()), 0), 0);
+    Pump();
+    r.Put("file_menu", Since(t));
+    t = Clock::now();
+    Settle(app);
+    r.Put("click_redraw", Since(t));
   }
 
   // One shaded 640 x 480 frame through the render command, with the
@@ -320,6 +341,8 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
       s->height = 480;
       s->mode = 3;
       s->antialias = 0;
+      s->outputScale = 1.0f;
+      s->sceneRange = 0;
       s->ownRange = 1;
       s->rangeStart = 0.0f;
       s->rangeEnd = 0.0f;
@@ -327,6 +350,8 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
     return ok;
   };
   const std::string movie = folder + "/frame.bmp";
+  // The frames drawn at the output size, as after the movie file dialog.
+  MovSetContentOverride(2);
   t = Clock::now();
   const int32_t rendered = MovRender(movie.c_str(), nullptr, 0);
   r.Put("frame", Since(t));
@@ -463,7 +488,7 @@ double Goal(const std::string& row, int faces) {
   if (faces == 1000000 && (row == "duplicate" || row == "delete" || row == "undo_duplicate" || row == "redo_duplicate"))
     return 0.002;
   if (faces == 1000000 && row == "frame") return 3.0;
-  if (faces == 100000 && row == "click") return 0.1;
+  if (faces == 100000 && (row == "click" || row == "file_menu")) return 0.1;
   return 0;
 }
 
