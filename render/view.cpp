@@ -588,8 +588,16 @@ void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
 }
 
 void EngInvalidateObjectInViews(SceneObject* o) {
-  for (View3D* v = gViewList; v; v = v->next)
-    if (v->shown == 1) EngInvalidateObjectRect(v, o);
+  // Whether a group above stands for it is asked once, not once a view.
+  bool asked = false, refreshAncestor = false;
+  for (View3D* v = gViewList; v; v = v->next) {
+    if (v->shown != 1 || !o || !v->invalid) continue;
+    if (!asked) {
+      refreshAncestor = EngHasRefreshAncestor(o) != 0;
+      asked = true;
+    }
+    InvalidateObjectRect(v, o, refreshAncestor);
+  }
 }
 
 void EngInvalidateAllViews() {
