@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,14 @@ constexpr int kDxfFit = 1033;
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The process's processor seconds: beside the wall clock, which on a shared
+// machine also counts the time other programs held the core.
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 
 // `count` triangles ten units apart, 10,000 to a layer: no two touch, so
 // each becomes an object of its own.
@@ -234,9 +243,11 @@ int MakeScene(const std::string& folder, int faces, int options, const std::stri
   answers.oneParent = (options & 2) != 0;
   HeadlessSetIdleHook(&ImportAnswers::Idle, &answers);
   auto t = Clock::now();
+  double c = Cpu();
   SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kCmdImportDxf, 0), 0);
   Pump();
   const double import = Since(t);
+  r.Put("import_cpu", Cpu() - c);
   HeadlessSetIdleHook(nullptr, nullptr);
   t = Clock::now();
   Settle(app);
@@ -257,8 +268,10 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
   CVexaApp app;
   std::string line = document;
   auto t = Clock::now();
+  double c = Cpu();
   if (!Start(app, line) || !AppMainFrame) return 2;
   r.Put("open", Since(t));
+  r.Put("open_cpu", Cpu() - c);
   r.Put("objects", CountObjects());
   r.Put("menu_items", MenuObjectItemCount(kObjNameMenuSelect));
 
@@ -353,8 +366,10 @@ int OpenScene(const std::string& folder, const std::string& document, Report& r)
   // The frames drawn at the output size, as after the movie file dialog.
   MovSetContentOverride(2);
   t = Clock::now();
+  c = Cpu();
   const int32_t rendered = MovRender(movie.c_str(), nullptr, 0);
   r.Put("frame", Since(t));
+  r.Put("frame_cpu", Cpu() - c);
   r.Put("frame_status", rendered);
   r.Put("open_peak_MiB", PeakKiB() / 1024.0);
   _exit(0);
@@ -448,7 +463,7 @@ void BM_ProgramScene(benchmark::State& state) {
       }
     }
   }
-  static const char* kNames[] = {"import", "import_draw"};
+  static const char* kNames[] = {"import", "import_cpu", "import_draw"};
   const std::string tag = options == 0 ? "" : (options == 1 ? "[per layer]" : options == 2 ? "[one parent]" : "[per layer, one parent]");
   for (const char* n : kNames) {
     state.counters[n] = made[n];
@@ -484,10 +499,10 @@ BENCHMARK(BM_ProgramScene)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kSecond
 
 // The goals a row is held to at its largest size (seconds; 0: the slope alone).
 double Goal(const std::string& row, int faces) {
-  if (row == "open") return faces <= 100000 ? 2.0 : 20.0;
+  if (row == "open" || row == "open_cpu") return faces <= 100000 ? 2.0 : 20.0;
   if (faces == 1000000 && (row == "duplicate" || row == "delete" || row == "undo_duplicate" || row == "redo_duplicate"))
     return 0.002;
-  if (faces == 1000000 && row == "frame") return 3.0;
+  if (faces == 1000000 && (row == "frame" || row == "frame_cpu")) return 3.0;
   if (faces == 100000 && (row == "click" || row == "file_menu")) return 0.1;
   return 0;
 }
