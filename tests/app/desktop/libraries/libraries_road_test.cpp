@@ -11,6 +11,7 @@
 // than the new one, of the item's name and the added light's colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,8 @@ struct LibraryRun : desktop::Road {
   std::string shownAtFailure;      // the program's windows when a step failed
   std::string afterApply;          // the program's windows after the apply
   int addBoxesAfterSecondPress = 0;  // add boxes shown after Add was pressed again
+  std::string cameras;                // the camera library's default folder
+  std::vector<std::string> starterCameras;  // its items once the dialog opened
 
   LibraryRun() { resourcesMissing = "the menu bar, the title or the profile's name in the resource library"; }
 
@@ -112,6 +115,7 @@ struct LibraryRun : desktop::Road {
 
   bool Configure(std::map<std::string, std::string>* env) override {
     const std::string config = (*env)["KINRA3D_CONFIG"];
+    cameras = config + "/kinra3d/CAMERAS";
     folder = dir.file("lights");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -170,6 +174,12 @@ struct LibraryRun : desktop::Road {
     // focus and the right arrow takes it to the lights.
     unsigned long library = 0, add = 0;
     if (!OpenLibrary(x, program, libraryButton, &library)) return;
+    // The camera library's folder was made at its first use, with the
+    // program's starter items in it.
+    std::error_code listed;
+    for (const auto& entry : std::filesystem::directory_iterator(cameras, listed))
+      starterCameras.push_back(entry.path().filename().string());
+    std::sort(starterCameras.begin(), starterCameras.end());
     x.Key(kRight);
     Pause(200);
     x.KeyWith(desktop::keys::kAlt, 'a');
@@ -265,6 +275,12 @@ struct LibraryRun : desktop::Road {
 };
 
 #define LIBRARY_RUN(run) DESKTOP_ROAD(LibraryRun, run)
+
+// A first start's camera library holds the program's starter camera moves.
+TEST(DesktopLibraries, AFirstStartsCameraLibraryHoldsTheStarterMoves) {
+  LIBRARY_RUN(run);
+  EXPECT_EQ(run->starterCameras, (std::vector<std::string>{"Orbit.CAM", "Push In.CAM", "Rise.CAM"}));
+}
 
 // The add wrote one item file, named after one of the scene's lights; the
 // add box stayed the only one while it ran.
