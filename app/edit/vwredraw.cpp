@@ -336,6 +336,7 @@ int32_t VwRedrawAllViews(View3D* current) {
 int32_t VwShowDrawnView(View3D* view, int32_t stopped) {
   gLastFailed = false;
   if (!view) return 0;
+  VwForgetPendingTrace(view);  // the offscreen holds another picture now
   if (stopped) {
     if (!TbTestModeFlags(MODE_ESCAPE)) return 0;
     const int32_t mode = EngViewDrawMode(view);
@@ -573,6 +574,9 @@ int32_t VwRenderPerPixel(View3D* view) {
 
 int32_t VwRedrawPlayback(View3D* view) {
   if (!view || !view->port) return kOffNullPort;
+  // The playback's drawing takes the view's offscreen: a picture traced
+  // part way is not gone on with over it.
+  VwForgetPendingTrace(view);
   GrafPort* former = TbCurrentPort();
   EngSetDrawingView(view);
   if (!TbOffscreenLockable(view->offscreen[0])) {

@@ -7,15 +7,20 @@
 // under way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/edit/tldoc.h"
+#include "app/edit/tlruler.h"
+#include "app/edit/tlwin.h"
 #include "app/edit/vwframe.h"
 #include "app/edit/vwrecords.h"
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
+#include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/selection.h"
 #include "engine/surface.h"
@@ -27,6 +32,7 @@
 #include "render/bounds.h"
 #include "render/rayhooks.h"
 #include "render/view.h"
+#include "scene/movsettings.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -34,6 +40,8 @@ namespace cmdtest {
 namespace {
 
 constexpr UINT kRayTracedCommand = 32940;
+constexpr UINT kTimeLineCommand = 32901;
+constexpr UINT kMakeKeysCommand = 32889;  // Animation > Make Keys
 
 // The tracer reports its progress right after each showing of its rows,
 // inside a run: what a test does there happens while the view is traced.
@@ -204,6 +212,90 @@ TEST_F(TraceYieldTest, ARepaintBetweenTwoRunsKeepsTheRowsTracedSoFar) {
   }
   ASSERT_TRUE(checked);
   EXPECT_TRUE(Drawn());
+}
+
+// A drag of the time cursor in the time line's ruler and Make Keys, all
+// made while the camera view is traced: the drag ends at the time where the
+// button was released, the readout and the cursor show that time, and the
+// keys are made at it.
+TEST_F(TraceYieldTest, ADragOfTheTimeCursorAndAKeyMadeDuringATraceLandAtTheReleasedTime) {
+  Command(kTimeLineCommand);
+  HWND line = TlGetDialogWindow();
+  ASSERT_TRUE(::IsWindow(line) && ::IsWindowVisible(line));
+  MovSetStartTime(0.0f);
+  MovSetEndTime(4.0f);
+  EngSetCurrentTime(0.0f);
+  TlRebuild();
+  Settle();
+  auto at = [&](float t) {
+    POINT p{TlTimeToX(t, TlGetNamesWidth() + 7), 75};
+    ::ClientToScreen(line, &p);
+    return p;
+  };
+  const POINT from = at(1.0f), over = at(3.0f), to = at(2.0f);
+  ASSERT_LT(from.x, to.x);
+  ASSERT_LT(to.x, over.x);
+  const float released = TlXToTime(TlTimeToX(2.0f, TlGetNamesWidth() + 7), TlGetNamesWidth() + 7);
+  // The user's hand: the button pressed at 1 s while the view is traced,
+  // then, one step each time the program looks at the pointer (as a drag
+  // loop polls it), moved on past 3 s and back to 2 s and released there;
+  // then Animation > Make Keys.
+  struct Hand {
+    std::vector<POINT> moves;
+    POINT release{};
+    size_t next = 0;
+    bool released = false, keyed = false;
+    HWND frame = nullptr;
+  } hand;
+  for (int i = 1; i <= 8; ++i) hand.moves.push_back({from.x + (over.x - from.x) * i / 8, from.y});
+  for (int i = 1; i <= 4; ++i) hand.moves.push_back({over.x + (to.x - over.x) * i / 4, from.y});
+  for (int i = 0; i < 4; ++i) hand.moves.push_back(to);
+  hand.release = to;
+  hand.frame = FrameWindow();
+  auto poll = [](void* context) {
+    Hand* h = static_cast<Hand*>(context);
+    if (HeadlessPendingInput() != 0) return;
+    if (h->next < h->moves.size()) {
+      HeadlessMouseMove(h->moves[h->next].x, h->moves[h->next].y);
+      ++h->next;
+    } else if (!h->released) {
+      h->released = true;
+      HeadlessMouseUp(h->release.x, h->release.y);
+    } else if (!h->keyed) {
+      h->keyed = true;
+      ::PostMessageA(h->frame, WM_COMMAND, kMakeKeysCommand, 0);
+    }
+  };
+  bool made = false;
+  {
+    ShowHook hook([&] {
+      if (made) return;
+      made = true;
+      HeadlessMouseDown(from.x, from.y);
+      HeadlessSetPollHook(poll, &hand);
+    });
+    EngInvalidateView(view_);
+    RunLoop();
+    HeadlessSetPollHook(nullptr, nullptr);
+  }
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(hand.keyed) << "the drag went on to the release";
+  EXPECT_TRUE(Drawn());
+  // The keys are made at the time released, then the time moves on by the
+  // key step; the readout shows the time the scene is at.
+  EXPECT_FLOAT_EQ(TlGetCursorTime(), EngGetCurrentTime());
+  int keys = 0, elsewhere = 0;
+  for (SceneObject* o = EngGetSceneRoot(); o; o = o->next)
+    for (AnimKey k = o->keys; k; k = (*k)->next) {
+      if ((*k)->time == 0.0f) continue;  // the new scene's own first keys
+      if (std::fabs((*k)->time - released) < 1e-4f)
+        ++keys;
+      else
+        ++elsewhere;
+    }
+  EXPECT_GT(keys, 0) << "keys at " << released;
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_GT(EngGetCurrentTime(), released) << "the time moved on by the key step";
 }
 
 // A start on a scene saved with its camera view ray traced: the first key
