@@ -266,7 +266,10 @@ void RndViewRayRun(RayViewState* s) {
 void RndViewRaySuspend(RayViewState* s) {
   if (!s) return;
   gSuspendedSeed = gSeed;
+  // Put back once: the program may change its settings before the resume,
+  // and an end from here must not put the older ones back over them.
   if (gHaveSaved) RndSetRenderSettings(&gSaved);
+  gHaveSaved = false;
 }
 
 void RndViewRayResume(RayViewState* s) {

@@ -207,6 +207,38 @@ TEST_F(DrawnViewTest, EscapeDuringATracedRedrawLeavesWireframe) {
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
+// Between two runs the program's render settings are current, not the
+// trace's; settings the program sets then stay after the picture is
+// dropped (the end put back the ones from before them).
+TEST_F(DrawnViewTest, TheProgramsRenderSettingsHoldBetweenTwoRunsAndAfterTheEnd) {
+  LitCube();
+  View3D* v = MakeView(6, 40, 30);
+  ASSERT_TRUE(v);
+  v->rayDepth = 5;
+  gRndRayHooks.messageWaiting = [] {
+    MSG m;
+    return PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
+  };
+  RenderSettings own;
+  RndGetRenderSettings(&own);
+  own.rayDepth = 2;
+  RndSetRenderSettings(&own);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  PostMessageA(v->port->window, WM_NULL, 0, 0);
+  EXPECT_EQ(VwRedrawView(v), 0);
+  ASSERT_EQ(VwTracePending(v), 1);
+  RenderSettings now;
+  RndGetRenderSettings(&now);
+  EXPECT_EQ(now.rayDepth, 2) << "the trace's settings were left current";
+  now.rayDepth = 4;
+  RndSetRenderSettings(&now);
+  VwForgetPendingTrace(v);
+  RndGetRenderSettings(&now);
+  EXPECT_EQ(now.rayDepth, 4) << "the end put older settings back";
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
 // A render's frame is traced whole, the render's pump called between the
 // runs: its stop request ends the picture.
 TEST_F(DrawnViewTest, EscapeDuringARendersTracedFrameStopsIt) {

@@ -33,6 +33,7 @@
 #include "render/rayhooks.h"
 #include "render/view.h"
 #include "scene/movsettings.h"
+#include "scene/renderhooks.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -42,6 +43,8 @@ namespace {
 constexpr UINT kRayTracedCommand = 32940;
 constexpr UINT kTimeLineCommand = 32901;
 constexpr UINT kMakeKeysCommand = 32889;  // Animation > Make Keys
+constexpr UINT kPlayCommand = 32791;      // Animation > Play
+constexpr UINT kAboutCommand = 57664;     // Help > About
 
 // The tracer reports its progress right after each showing of its rows,
 // inside a run: what a test does there happens while the view is traced.
@@ -296,6 +299,92 @@ TEST_F(TraceYieldTest, ADragOfTheTimeCursorAndAKeyMadeDuringATraceLandAtTheRelea
   EXPECT_GT(keys, 0) << "keys at " << released;
   EXPECT_EQ(elsewhere, 0);
   EXPECT_GT(EngGetCurrentTime(), released) << "the time moved on by the key step";
+}
+
+// The frames play draws: how many, and the latest time drawn.
+struct Played {
+  int frames = 0;
+  float latest = -1.0f;
+  int32_t (*former)(View3D*) = nullptr;
+};
+Played gPlayed;
+int32_t CountPlayedFrame(View3D* view) {
+  ++gPlayed.frames;
+  if (EngGetCurrentTime() > gPlayed.latest) gPlayed.latest = EngGetCurrentTime();
+  return gPlayed.former ? gPlayed.former(view) : 0;
+}
+
+// Play chosen while the camera view is traced: the program's loop takes the
+// command at once, play steps the time through the range and draws every
+// frame into the first view (the playback drawing), then puts the time back
+// and the views are drawn again, the camera view traced to the end.
+TEST_F(TraceYieldTest, PlayChosenDuringATraceStepsTheTimeAndDrawsItsFrames) {
+  MovSetRangeMode(3);  // the movie's start to its end
+  MovSetStartTime(0.0f);
+  MovSetEndTime(0.5f);
+  EngSetCurrentTime(0.0f);
+  Settle();
+  const int16_t fps = EngGetFrameRate();
+  ASSERT_GT(fps, 0);
+  gPlayed = Played{};
+  gPlayed.former = gRenderHooks.redrawPlayback;
+  gRenderHooks.redrawPlayback = CountPlayedFrame;
+  bool chosen = false;
+  {
+    ShowHook hook([&] {
+      if (chosen) return;
+      chosen = true;
+      ::PostMessageA(FrameWindow(), WM_COMMAND, kPlayCommand, 0);
+    });
+    EngInvalidateView(view_);
+    RunLoop();
+  }
+  gRenderHooks.redrawPlayback = gPlayed.former;
+  ASSERT_TRUE(chosen);
+  EXPECT_GE(gPlayed.frames, int(0.5f * fps)) << "every frame of the range drawn";
+  EXPECT_GE(gPlayed.latest, 0.5f - 1.0f / fps) << "the time went through the range";
+  EXPECT_FLOAT_EQ(EngGetCurrentTime(), 0.0f) << "play put the time back";
+  EXPECT_TRUE(Drawn()) << "the camera view traced again after play";
+}
+
+// Whether the window or one of its children still waits to be painted.
+bool WaitsForPaint(HWND w) {
+  if (::GetUpdateRect(w, nullptr, FALSE)) return true;
+  for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (WaitsForPaint(c)) return true;
+  return false;
+}
+
+// A dialog opened while the camera view is traced paints whole before the
+// trace goes on behind it (the trace goes on in the dialog's idle time).
+TEST_F(TraceYieldTest, ADialogOpenedDuringATracePaintsWholeBeforeTheTraceGoesOn) {
+  bool chosen = false, seen = false, waited = false;
+  int shows = 0;
+  {
+    ShowHook hook([&] {
+      if (!chosen) {
+        chosen = true;
+        ::PostMessageA(FrameWindow(), WM_COMMAND, kAboutCommand, 0);
+        return;
+      }
+      if (seen) return;
+      for (HWND w : HeadlessShownWindows()) {
+        char text[64] = "";
+        ::GetWindowTextA(w, text, sizeof text);
+        if (std::string(text).rfind("About ", 0) != 0 || !::IsWindowVisible(w)) continue;
+        seen = true;
+        waited = WaitsForPaint(w);
+        ::PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+      }
+      ++shows;
+    });
+    EngInvalidateView(view_);
+    RunLoop();
+  }
+  ASSERT_TRUE(chosen);
+  ASSERT_TRUE(seen) << "the trace went on behind the dialog";
+  EXPECT_FALSE(waited) << "the trace went on before the dialog was painted";
+  EXPECT_TRUE(Drawn());
 }
 
 // A start on a scene saved with its camera view ray traced: the first key
