@@ -445,6 +445,10 @@ struct PendingTrace {
 PendingTrace gTrace;
 uint32_t gTraceSlices = 0;
 
+// The view's flags that the picture depends on (the start bit only marks a
+// drawing under way).
+uint32_t PictureFlags(const View3D* view) { return view->flags & ~kViewStartBit; }
+
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -452,7 +456,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 bool TraceGoesOn(View3D* view, GrafPort* shownOn, const RECT& rect) {
   const PendingTrace& t = gTrace;
   return t.state && t.view == view && t.shownOn == shownOn && t.offscreen == view->offscreen[0] && t.offscreen &&
-         SameRect(t.rect, rect) && SameRect(t.offscreenRect, t.offscreen->portRect) && t.flags == view->flags &&
+         SameRect(t.rect, rect) && SameRect(t.offscreenRect, t.offscreen->portRect) && t.flags == PictureFlags(view) &&
          t.rayDepth == view->rayDepth && t.rayCount2 == view->rayCount2 && t.changes == EngSceneChangeCount() &&
          t.time == EngGetCurrentTime();
 }
@@ -519,7 +523,7 @@ int32_t VwRenderPerPixel(View3D* view) {
       gTrace.offscreen = view->offscreen[0];
       gTrace.rect = rect;
       gTrace.offscreenRect = view->offscreen[0]->portRect;
-      gTrace.flags = view->flags;
+      gTrace.flags = PictureFlags(view);
       gTrace.rayDepth = view->rayDepth;
       gTrace.rayCount2 = view->rayCount2;
       RndViewRayReset(state);

@@ -50,7 +50,9 @@ constexpr UINT kAboutCommand = 57664;     // Help > About
 // inside a run: what a test does there happens while the view is traced.
 std::function<void()> gAtShow;
 void (*gFormerProgress)(float) = nullptr;
+float gShownFraction = 0.0f;  // the part of the picture's rows shown
 void AtShow(float fraction) {
+  gShownFraction = fraction;
   if (gFormerProgress) gFormerProgress(fraction);
   if (gAtShow) gAtShow();
 }
@@ -143,7 +145,8 @@ TEST_F(TraceYieldTest, AKeyTypedDuringATraceIsHandledBeforeTheTracersNextRun) {
   bool typed = false;
   {
     ShowHook hook([&] {
-      if (typed) return;
+      // Typed once most rows are traced, the box among them.
+      if (typed || gShownFraction < 0.8f) return;
       typed = true;
       typedAt = VwTraceSlices();  // the runs done before this one
       HeadlessKeyPress(VK_RIGHT);
@@ -157,6 +160,13 @@ TEST_F(TraceYieldTest, AKeyTypedDuringATraceIsHandledBeforeTheTracersNextRun) {
   ASSERT_TRUE(moved()) << "the key was handled";
   EXPECT_EQ(handledAt, typedAt + 1) << "the key waited for no run but the one it arrived in";
   EXPECT_TRUE(Drawn()) << "the trace went on to the end";
+  // The picture is of the box where the key put it, from its first row: the
+  // rows traced before the key were traced again.
+  const std::vector<uint32_t> after = Picture();
+  EngInvalidateView(view_);
+  RunLoop();
+  ASSERT_TRUE(Drawn());
+  EXPECT_TRUE(Picture() == after) << "rows of the scene before the key were kept";
 }
 
 // A picture traced over many runs, a message handled by the program's loop
