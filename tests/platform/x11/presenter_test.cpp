@@ -12,6 +12,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -258,6 +259,35 @@ TEST_P(X11PixelTest, WindowShowsItsSurfacePixelForPixel) {
   SetWindowPos(hwnd, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   EXPECT_EQ(Differences(hwnd), 0);
+}
+
+// Through shared memory the server reads the window's own surface (its
+// segment attached by both sides, no copy between); a window destroyed lets
+// its segment go on both sides.
+TEST_F(X11Test, TheServerReadsAWindowsOwnSurfaceAndLetsItGoWithTheWindow) {
+  X11UseSharedMemory(true);
+  if (!X11UsingSharedMemory()) GTEST_SKIP() << "the server offers no MIT-SHM";
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 10, 10, 120, 80);
+  Pump();
+  EXPECT_EQ(Differences(hwnd), 0);
+  const int id = UserShareWindowSurface(hwnd);
+  ASSERT_GE(id, 0);
+  struct shmid_ds info {};
+  ASSERT_EQ(shmctl(id, IPC_STAT, &info), 0);
+  EXPECT_EQ(info.shm_nattch, 2u) << "the program and the server";
+  HDC dc = GetDC(hwnd);
+  RECT part{5, 5, 50, 30};
+  FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, dc);
+  EXPECT_EQ(Differences(hwnd), 0);
+  DestroyWindow(hwnd);
+  // The next put (of any window) lets the server's side go.
+  HWND other = Window(WS_POPUP | WS_VISIBLE, 200, 10, 60, 40);
+  Pump();
+  EXPECT_EQ(Differences(other), 0);
+  XSync(static_cast<Display*>(X11Connection()), False);
+  EXPECT_NE(shmctl(id, IPC_STAT, &info), 0) << "the destroyed window's segment is still held";
+  DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PixelTest, ::testing::Values(false, true),
