@@ -440,13 +440,22 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
   // their views, its surfaces and its light list in place, and the
   // stored-number lookups would point its camera at the wrong view or none.
   r->readUnlinked = 0;
-  // The keys' display colours follow their linked surfaces.
+  // The keys' display colours follow their linked surfaces.  The program
+  // keeps one key at least on every object (the evaluation stops at an
+  // object without one, and the scene could not be shown): an object read
+  // without keys gets its own state as its key at 0 s.
   std::vector<SceneObject*> pending;
   if (r->sceneRoot) pending.push_back(r->sceneRoot);
   while (!pending.empty()) {
     SceneObject* o = pending.back();
     pending.pop_back();
     for (; o; o = o->next) {
+      if (!o->keys) {
+        const float now = EngGetCurrentTime();
+        EngSetCurrentTime(0.0f);
+        EngSetKeyAtCurrentTime(o, kKeyAllChannels);
+        EngSetCurrentTime(now);
+      }
       for (AnimKey k = o->keys; k; k = (*k)->next) EngSyncKeyColour(k);
       if (o->firstChild) pending.push_back(o->firstChild);
       if (o->operand[0]) pending.push_back(o->operand[0]);

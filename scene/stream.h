@@ -179,9 +179,7 @@ EngStatus ScnLinkObjectTree(SceneObject* root, View3D* views, LightBlock** light
 // display colours and the rest afterwards.
 EngStatus ScnLinkDocument(SceneDocRecord* doc);
 // Sets the outline's kind from the object type (2 for 7, 1 for 8, 0 for
-// 14, 3 for 16) and gives streams older than 250 the straight profile, as
-// it gives an extruded or text outline whose profile has fewer than two
-// points (its extrusion could not be built).
+// 14, 3 for 16) and gives streams older than 250 the straight profile.
 EngStatus ScnAdaptOutlineProfile(int16_t type, Outline outline);
 // The view of the list whose list index equals the number, or null.
 View3D* ScnFindViewByIndex(View3D* views, int32_t index);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/contour.h"
-#include "engine/keys.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/outline.h"
@@ -667,16 +666,6 @@ EngStatus LinkObject(SceneObject* o, size_t place, View3D* views, LightBlock** l
     }
     if (key->typeData.linkCount > 0 && !gItemLink) ++o->linkedKeys;
   }
-  if (!o->keys) {
-    // The program keeps one key at least on every object (the evaluation
-    // stops at an object without one, and the scene would be refused): an
-    // object read without keys gets its own state as its key at 0 s.
-    const float now = EngGetCurrentTime();
-    EngSetCurrentTime(0.0f);
-    const int32_t failed = EngSetKeyAtCurrentTime(o, kKeyAllChannels);
-    EngSetCurrentTime(now);
-    if (failed == 1 || !o->keys) return kEngOutOfMemory;
-  }
   return 0;
 }
 
@@ -836,14 +825,8 @@ EngStatus ScnAdaptOutlineProfile(int16_t type, Outline o) {
                : type == kObjText    ? kOutlineText
                                      : kOutlineSkinned;
   (*o)->kind = kind;
-  // A profile of fewer than two points sweeps nothing: the extrusion of
-  // such an outline (a text or extruded outline written without its bevel,
-  // as the stream keeps it) could not be built and the whole scene would
-  // be refused.  It is read with the straight profile a new extrusion has.
-  const bool noProfile = (kind == kOutlineExtruded || kind == kOutlineText) &&
-                         (*o)->chains[kChainPlusX].pointCount < 2;
-  if ((kind == kOutlineExtruded || kind == kOutlineText) &&
-      (noProfile || (ScnStreamVersion() < 250 && (*o)->chains[kChainPlusX].pointCount == 4))) {
+  if ((kind == kOutlineExtruded || kind == kOutlineText) && ScnStreamVersion() < 250 &&
+      (*o)->chains[kChainPlusX].pointCount == 4) {
     Contour straight[4] = {};
     bool ok = true;
     for (int i = 0; i < 4 && ok; ++i)
