@@ -297,7 +297,7 @@ struct RandomRun : desktop::Road {
     // Windows Esc does not close (a help window, a dialog that lost its
     // focus): closed as a window manager's close button closes them, the
     // topmost first.
-    for (int round = 0; round < 6 && x.Focus() != frame_ && !desktop::ProcessGone(program.pid()); ++round) {
+    for (int round = 0; round < 12 && x.Focus() != frame_ && !desktop::ProcessGone(program.pid()); ++round) {
       const std::vector<xdrive::TopWindow> windows = x.WindowsOf(program.pid());
       for (auto w = windows.rbegin(); w != windows.rend(); ++w)
         if (w->id != frame_) {
