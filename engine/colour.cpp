@@ -23,7 +23,9 @@ uint16_t To16(float c) {
   if (v >= 65535.0f) return 65535;
   return (uint16_t)v;
 }
-uint32_t To8(float c) { return (uint32_t)(c * 255.0f); }
+// A channel already held to 0..1; one that is not a number (a damaged
+// file's, which the clamp lets through) is black, not undefined.
+uint32_t To8(float c) { return c > 0.0f ? (uint32_t)(c * 255.0f) : 0u; }
 
 }  // namespace
 

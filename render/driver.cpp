@@ -543,7 +543,10 @@ int32_t BeginPolygonRender(RenderContext* c, const MacRect* viewRect, const floa
   // A framed camera view's window was set by its mapping, already of the
   // view's shape.
   if (sampleCols > 0.0 && !RndFramedWorldWindow(nullptr)) EngFitWindow((float)(sampleRows / sampleCols));
-  RndSetupRayCamera((int16_t)sampleRows, (int16_t)sampleCols);
+  // A window of numbers that are not finite (a damaged file's view) has
+  // no samples: the camera gets none rather than an undefined conversion.
+  auto toSamples = [](double v) { return std::isfinite(v) && v < 32767.0 ? (int16_t)v : (int16_t)0; };
+  RndSetupRayCamera(toSamples(sampleRows), toSamples(sampleCols));
 
   const int16_t kind = settings->antialias == 1 ? kImageStageFilter : kImageStagePoint;
   c->stage = RndNewImageStage(&c->mapping, kind);

@@ -180,8 +180,18 @@ int32_t EngBuildTextObjectMesh(SceneObject* o) {
   }
   Contour* c = (*outline)->chains;
   Mesh* m = nullptr;
+  // A profile of fewer than two points sweeps nothing (a text written
+  // without its bevel, as a stream may hold it): the text is swept along
+  // the straight profile a new extrusion has, its outline left as it is.
+  Contour straight = {};
+  const bool noProfile = c[kChainPlusX].pointCount < 2;
+  if (noProfile && !(EngAddCornerPoint(&straight, 0.0f, 1.0f) && EngAddCornerPoint(&straight, 0.0f, -1.0f))) {
+    EngFreeContourList(&straight);
+    return 0;
+  }
   if (EngContourNormals(&c[kChainCross]) == kEngOK)
-    m = EngExtrudeBevelMesh(&c[kChainCross], &c[kChainPlusX]);
+    m = EngExtrudeBevelMesh(&c[kChainCross], noProfile ? &straight : &c[kChainPlusX]);
+  if (noProfile) EngFreeContourList(&straight);
   if (!m) {
     EngSetOutlineMesh(outline, nullptr);
     return 0;

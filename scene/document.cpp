@@ -413,6 +413,18 @@ int32_t DocOpenViews(View3D* first) {
 int32_t DocLinkScene(SceneDoc doc, int32_t) {
   if (!doc) return 0;
   SceneDocRecord* r = *doc;
+  // A read scene is linked before its views go into the frame's panes: a
+  // scene that does not link is refused with the panes still the open
+  // scene's (its views put in them and disposed of again left the open
+  // scene's views drawing through what was freed).
+  if (r->readUnlinked && ScnLinkDocument(r) != 0) {
+    DisposeViews(r->views);
+    r->views = nullptr;
+    for (SceneObject* o = r->sceneRoot; o; o = o->next)
+      if (o->type == kObjCamera) EngFreeAttachment(o);
+    ScnDisposeDocContent(r);
+    return 0;
+  }
   if (DocOpenViews(r->views) != 0) {
     DisposeViews(r->views);
     r->views = nullptr;
@@ -423,26 +435,27 @@ int32_t DocLinkScene(SceneDoc doc, int32_t) {
     return 0;
   }
   if (!r->registryIndex) r->registryIndex = TbRegisterObject(doc);
-  // Only a read scene holds stored numbers: a new one (New, or a record
-  // filled by DocInitNewRecord) was made with its cameras on their views,
-  // its surfaces and its light list in place, and the stored-number lookups
-  // would point its camera at the wrong view or none.
-  if (r->readUnlinked && ScnLinkDocument(r) != 0) {
-    DisposeViews(r->views);
-    r->views = nullptr;
-    for (SceneObject* o = r->sceneRoot; o; o = o->next)
-      if (o->type == kObjCamera) EngFreeAttachment(o);
-    ScnDisposeDocContent(r);
-    return 0;
-  }
+  // Only a read scene holds stored numbers (linked above): a new one (New,
+  // or a record filled by DocInitNewRecord) was made with its cameras on
+  // their views, its surfaces and its light list in place, and the
+  // stored-number lookups would point its camera at the wrong view or none.
   r->readUnlinked = 0;
-  // The keys' display colours follow their linked surfaces.
+  // The keys' display colours follow their linked surfaces.  The program
+  // keeps one key at least on every object (the evaluation stops at an
+  // object without one, and the scene could not be shown): an object read
+  // without keys gets its own state as its key at 0 s.
   std::vector<SceneObject*> pending;
   if (r->sceneRoot) pending.push_back(r->sceneRoot);
   while (!pending.empty()) {
     SceneObject* o = pending.back();
     pending.pop_back();
     for (; o; o = o->next) {
+      if (!o->keys) {
+        const float now = EngGetCurrentTime();
+        EngSetCurrentTime(0.0f);
+        EngSetKeyAtCurrentTime(o, kKeyAllChannels);
+        EngSetCurrentTime(now);
+      }
       for (AnimKey k = o->keys; k; k = (*k)->next) EngSyncKeyColour(k);
       if (o->firstChild) pending.push_back(o->firstChild);
       if (o->operand[0]) pending.push_back(o->operand[0]);
@@ -545,7 +558,16 @@ int32_t DocApplyState() {
     MovPutSettings(&r->movie);
     time = r->movie.currentTime;
     EngSetCurrentTime(time);
-    EngSetFrameRate(r->movie.frameRate);
+    // A rate of 0 or less (a file not of the program's own save: it
+    // writes the rate in use) has no frames: such a scene could be neither
+    // played nor saved, so it takes the default rate.
+    if (r->movie.frameRate > 0) {
+      EngSetFrameRate(r->movie.frameRate);
+    } else {
+      MovieSettings defaults;
+      MovSettingsDefaults(&defaults);
+      EngSetFrameRate(defaults.frameRate);
+    }
     RndSetTileCache(r->tileCache);
     UndoRestoreState(&r->undo);
     EnvSetSettings(&r->environment, 1);

@@ -176,6 +176,13 @@ int32_t LibMakePictureSurface(const FileSpec* location, const char* path, Surfac
   const OSErr info = gPicSurfHooks.pictureInfo ? gPicSurfHooks.pictureInfo(s, &depth, &flag)
                                                : PicInfoAtPath(path, kind, &depth, &flag);
   if (busy) TbEndBusyCursor();
+  // A still picture that is there but does not read is refused (the
+  // caller says so): as a backdrop it would stand in the scene showing
+  // nothing.  One not there is the missing-picture rule's.
+  if (info != 0 && info != fnfErr && kind == kKindStill) {
+    EngDisposeSurface(s);
+    return info;
+  }
   if (info == 0) {
     map = (*s)->channel[0].params;
     PutLE16(map + kPictureMapDepth, depth);

@@ -80,8 +80,21 @@ int32_t LibChoosePictureSurface(Surface* out) {
     chosen[kPathSize - 1] = 0;
     path = chosen;
     // The picture opener finds the file through the remembered path.
+    const char* was = KeptPath();
+    const std::string before = was ? was : "";
+    const bool had = was != nullptr;
     if (gEnvironment) ScnSetEnvironmentPath(chosen);
     else if (gBackdrop) ScnSetBackdropPath(chosen);
+    if (path.empty()) return 0;
+    FileSpec location = {};
+    TbFileSpecSetPath(&location, path.c_str());
+    const int32_t made = LibMakePictureSurface(&location, path.c_str(), out);
+    // A picture refused leaves the remembered one as it was.
+    if (made != 0 && (gEnvironment || gBackdrop)) {
+      if (gEnvironment) ScnSetEnvironmentPath(had ? before.c_str() : nullptr);
+      else ScnSetBackdropPath(had ? before.c_str() : nullptr);
+    }
+    return made;
   }
   if (path.empty()) return 0;
   FileSpec location = {};

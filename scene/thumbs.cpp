@@ -159,6 +159,10 @@ void PvwShutdown() {
   if (!gScene.made) return;
   LinkObjects(false);
   gScene.objects.clear();
+  // The sphere wears the surface of the dialog that last previewed one (a
+  // document's, a page's own): never its own, and by now perhaps freed by
+  // its owner, so the sphere goes without it.
+  if (gScene.sphere) gScene.sphere->surface = nullptr;
   EngDeleteObjectChain(gScene.sphere);
   EngFreeLight(gScene.light);
   DisposeBackdrop();
@@ -199,6 +203,9 @@ void PvwSetBackdropPicture(GWorldPtr picture) {
 int32_t PvwRenderPreview(const float point[2], float colour[3], Surface surface) {
   colour[0] = colour[1] = colour[2] = 0.0f;
   if (!gScene.made) return 1;
+  // The surface is the caller's: the sphere wears it for this point only,
+  // so that it never keeps a surface its owner frees later.
+  Surface savedSurface = gScene.sphere ? gScene.sphere->surface : nullptr;
   if (gScene.sphere) gScene.sphere->surface = surface;
   SceneObject* savedRoot = EngGetSceneRoot();
   LightBlock* savedLights = EngGetLightList();
@@ -251,6 +258,7 @@ int32_t PvwRenderPreview(const float point[2], float colour[3], Surface surface)
   EngSetLightList(savedLights);
   EnvSetSettings(&savedEnv, 0);
   RndSetRenderSettings(&savedSettings);
+  if (gScene.sphere) gScene.sphere->surface = savedSurface;
   return 1;
 }
 

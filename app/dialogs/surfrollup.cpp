@@ -51,6 +51,13 @@ std::string NameOf(Surface s) {
 // temporary blend.
 bool Ordinary(Surface s) { return s && s != kEngInheritSurface && (*s)->type != 3 && (*s)->name[0] != 255; }
 
+// Whether the chain holds the surface.
+bool Holds(Surface chain, Surface s) {
+  for (Surface c = chain; c; c = (*c)->next)
+    if (c == s) return true;
+  return false;
+}
+
 SceneObject* TakesSurfaces() {
   SceneObject* o = EngGetSelected(1);
   return o && o->type != kObjLight && o->type != kObjCamera ? o : nullptr;
@@ -240,6 +247,13 @@ void CSurfacesRollup::OnSelectionChange() {
   }
   const LRESULT item = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
   SceneObject* object = EngGetSelected(1);
+  // The surface last applied is looked at only while the scene or the
+  // shown library still holds it: a new or opened scene, or a library let
+  // go, freed it (it was read after that, a crash found by the
+  // random-input road).
+  if (m_current && !Holds(EngGetSurfaceList(), m_current) &&
+      !((m_flags & kFlagLibrary) && Holds(m_chain, m_current)))
+    m_current = nullptr;
   Surface current = object ? object->surface : m_current;
   if (item == 0 && (current == kEngInheritSurface || Ordinary(current))) {
     ::SendMessageA(list, LB_SETCURSEL, (WPARAM)m_listSelection, 0);

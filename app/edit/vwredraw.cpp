@@ -303,16 +303,24 @@ int32_t VwRedrawView(View3D* view) {
     if (mode != 0 && mode != 1) FallBack(view, 0);
     return kVwUserStopped;
   }
-  // Failed: say so, then fall back to the cheapest working form.
+  // Failed: fall back to the cheapest working form, then say so.  The
+  // fall-back comes first: the message's own loop draws the views that are
+  // out of date, and this one drawn again in the form that failed failed
+  // again, box over box, until the stack ran out.  One message at a time.
+  static bool reporting = false;
   gLastFailed = true;
   if (former) SetPort(former);
-  if (gVwHooks.showStopMessage) gVwHooks.showStopMessage(kVwTxtDrawFailed);
   if (mode != 0 && mode != 1) {
     FallBack(view, 1);
   } else {
     CloseView(view);
   }
   EngSetDrawingView(nullptr);
+  if (!reporting && gVwHooks.showStopMessage) {
+    reporting = true;
+    gVwHooks.showStopMessage(kVwTxtDrawFailed);
+    reporting = false;
+  }
   return 0;
 }
 

@@ -147,7 +147,14 @@ void AppWriteGeometryFile(long idleCount) {
   const char* path = std::getenv("KINRA3D_GEOMETRY_FILE");
   if (!path || !*path || !AppMainFrame) return;
   HWND frame = AppMainFrame->GetSafeHwnd();
-  if (!::IsWindow(frame) || !::IsWindowVisible(frame) || AnyViewOutOfDate()) return;
+  // The frame hidden behind the workshop's own window still answers the
+  // test's marks (its lines stay as last written): a program waiting for
+  // input there is not hung.
+  if (::IsWindow(frame) && !::IsWindowVisible(frame)) {
+    if (idleCount >= 1) AppGeometryModalIdle();
+    return;
+  }
+  if (!::IsWindow(frame) || AnyViewOutOfDate()) return;
   RECT r;
   ::GetWindowRect(frame, &r);
   std::string text = "frame " + RectText(r) + "\n";

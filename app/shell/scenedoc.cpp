@@ -7,6 +7,7 @@
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/comdlg/commdlg.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
@@ -79,9 +80,47 @@ SceneDoc CSceneDoc::TakePendingRecord() {
 
 void CSceneDoc::CompletePendingRecord() {
   SceneDoc doc = TakePendingRecord();
-  // The file's render settings are current once it is read; the movie
-  // writer takes their codec.
-  if (doc && DocInstall(doc) == 0) MovSyncLoadedRenderSettings();
+  if (!doc) return;
+  const BOOL addToRecent = m_pendingAddToRecent;
+  m_pendingAddToRecent = FALSE;
+  const int32_t status = DocInstall(doc);
+  if (status == 0) {
+    // The file's render settings are current once it is read; the movie
+    // writer takes their codec.
+    MovSyncLoadedRenderSettings();
+    if (addToRecent && !m_strPathName.IsEmpty())
+      if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName);
+    return;
+  }
+  // A scene that read but did not link (DocInstall disposed of it) is
+  // refused as a damaged file: the document goes back to the scene, name
+  // and title it had, so that no save writes a scene under the name of a
+  // file that never opened.
+  const CString opened = m_strPathName;
+  if (status != kDocCancelled) Message(kMsgNotASceneFile, opened);
+  const bool sameScene = DocGetCurrent() && DocGetCurrent() == m_beforeOpen.scene;
+  m_strPathName = sameScene ? m_beforeOpen.path : CString();
+  m_movieName = sameScene ? m_beforeOpen.movieName : CString();
+  m_fileWord = m_beforeOpen.fileWord;
+  if (sameScene && !m_beforeOpen.title.IsEmpty()) {
+    SetTitle(m_beforeOpen.title);
+  } else if (CDocTemplate* templ = GetDocTemplate()) {
+    templ->SetDefaultTitle(this);
+  } else {
+    UpdateFrameTitles();
+  }
+  SetModifiedFlag(sameScene && m_beforeOpen.modified ? TRUE : FALSE);
+  m_beforeOpen = BeforeOpen{};
+}
+
+void CSceneDoc::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
+  // A read scene not yet installed is not open yet: it joins the recent
+  // files once its install succeeds.
+  if (m_pending && bAddToMRU) {
+    m_pendingAddToRecent = TRUE;
+    bAddToMRU = FALSE;
+  }
+  COleServerDoc::SetPathName(lpszPathName, bAddToMRU);
 }
 
 BOOL CSceneDoc::IsModified() {
@@ -90,6 +129,9 @@ BOOL CSceneDoc::IsModified() {
 }
 
 void CSceneDoc::SetModifiedFlag(BOOL bModified) {
+  // The open of a file clears the mark before it reads (the template's
+  // order): what it was is kept for an open that is refused later.
+  m_modifiedBeforeClear = bModified ? FALSE : IsModified();
   CDocument::SetModifiedFlag(bModified);
   if (!DocGetCurrent()) return;
   if (bModified) DocMarkModified();
@@ -198,6 +240,13 @@ BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
     return FALSE;
   }
   const CString previousPath = GetPathName();
+  BeforeOpen before;
+  before.scene = DocGetCurrent();
+  before.path = previousPath;
+  before.title = GetTitle();
+  before.movieName = m_movieName;
+  before.fileWord = m_fileWord;
+  before.modified = IsModified() || m_modifiedBeforeClear;
   m_strPathName = lpszPathName;
   m_reported = FALSE;
   try {
@@ -216,6 +265,9 @@ BOOL CSceneDoc::OnOpenDocument(LPCSTR lpszPathName) {
     return FALSE;
   }
   m_strPathName = previousPath;
+  // What the document was goes back if the install of the record read
+  // (CompletePendingRecord) refuses it.
+  if (m_pending) m_beforeOpen = before;
   return TRUE;
 }
 

@@ -180,8 +180,14 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   SceneDoc TakePendingRecord();
   // The first view's initial update: the pending record installed as the
   // open, current document (DocInstall, which disposes of it when it
-  // fails) and forgotten; nothing when none is pending.
+  // fails) and forgotten; nothing when none is pending.  A record that
+  // does not install (its scene does not link) is refused with the
+  // damaged-file message, and the document takes back the scene, name,
+  // title and modified mark it had before the open.
   void CompletePendingRecord() override;
+  // The path as the base sets it; while a read record waits for its
+  // install, the recent files take it only once the install succeeded.
+  void SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
 
   // Sets the class library's flag only (the engine's record already holds
   // the change): what the engine's "modified" notice reaches.
@@ -204,6 +210,16 @@ class CSceneDoc : public COleServerDoc, public SceneViewDocument {
   void Message(UINT id, LPCSTR path);
 
   SceneDoc m_pending = nullptr;
+  // The document as it was when the read of the pending record began.
+  struct BeforeOpen {
+    SceneDoc scene = nullptr;
+    CString path, title, movieName;
+    DWORD fileWord = 0;
+    BOOL modified = FALSE;
+  };
+  BeforeOpen m_beforeOpen;
+  BOOL m_pendingAddToRecent = FALSE;
+  BOOL m_modifiedBeforeClear = FALSE;  // the mark the last clear found
   DWORD m_fileWord = 0;
   CString m_movieName;
   BOOL m_skipRender = FALSE;

@@ -1479,7 +1479,11 @@ void X11Presenter::Handle(XEvent& ev) {
       if (ev.xclient.message_type != a.wmProtocols || ev.xclient.format != 32) break;
       Atom protocol = Atom(ev.xclient.data.l[0]);
       if (protocol == a.wmDeleteWindow) {
-        if (HWND hwnd = HandleOf(ev.xclient.window)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // A window a modal dialog disabled takes no close (its close button
+        // is dead, as all its input is): the frame closed under the open
+        // dialog freed what the dialog's run was using.
+        HWND hwnd = HandleOf(ev.xclient.window);
+        if (hwnd && IsWindowEnabled(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (protocol == a.netWmPing) {
         XEvent reply = ev;
         reply.xclient.window = g_shared.root;

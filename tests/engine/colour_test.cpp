@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 namespace {
@@ -31,6 +33,8 @@ TEST(Colour, SixteenBitChannels) {
 TEST(Colour, PackedForms) {
   EXPECT_EQ(EngColorToPacked(FloatColor{1, 0.5f, 0}), 0x00FF7F00u);
   EXPECT_EQ(EngColorToPacked(FloatColor{2, -1, 0.999f}), 0x00FF00FEu);
+  // A channel that is not a number (read from a damaged file) packs as 0.
+  EXPECT_EQ(EngColorToPacked(FloatColor{std::nanf(""), 1, std::nanf("")}), 0x0000FF00u);
   struct Case {
     uint16_t in;
     uint32_t out;

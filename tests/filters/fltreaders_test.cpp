@@ -370,7 +370,7 @@ TEST_F(FltReadersTest, DamagedBitmapsFailWithTheReadingError) {
     const Imported got = ImportFile(Write("bad" + std::to_string(n++) + ".bmp", c.bytes));
     EXPECT_FALSE(got.ok) << c.what;
     EXPECT_EQ(got.error, FLT_ERR_FILE) << c.what;
-    EXPECT_EQ(got.errorText, "The file could not be read.") << c.what;
+    EXPECT_EQ(got.errorText, "The file could not be read: it may be damaged.") << c.what;
   }
 }
 
@@ -771,7 +771,7 @@ TEST_F(FltReadersTest, DamagedPngsFailWithTheReadingError) {
     const Imported got = ImportFile(Write("bad" + std::to_string(n++) + ".png", b));
     EXPECT_FALSE(got.ok) << n;
     EXPECT_EQ(got.error, FLT_ERR_FILE) << n;
-    EXPECT_EQ(got.errorText, "The file could not be read.") << n;
+    EXPECT_EQ(got.errorText, "The file could not be read: it may be damaged.") << n;
   }
 }
 

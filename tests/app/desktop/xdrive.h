@@ -101,6 +101,10 @@ class Driver {
   // when the window is gone or the rectangle is outside it.
   bool Grab(unsigned long window, int x, int y, int width, int height, Image* out);
 
+  // Asks a top-level window to close as a window manager's close button
+  // does (WM_PROTOCOLS with WM_DELETE_WINDOW).
+  void Close(unsigned long window);
+
   // Sends a window a KINRA_TEST_MARK client message numbered `number`; the
   // server puts it in the window's client's queue after the events of the
   // input sent before it.

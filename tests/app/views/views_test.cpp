@@ -350,6 +350,38 @@ TEST_F(ViewsTest, FailedShadedDrawingIsReportedAndFallsBackToBoxes) {
   EXPECT_EQ(EngGetDrawingView(), nullptr);
 }
 
+// The failure's message box runs a modal loop whose idle turns draw the
+// views that are out of date (the frame's drawing while modal): the failed
+// view drawn again there in the form that failed failed again, each time
+// with a box of its own inside the last one's loop, until the stack ran
+// out.  The view falls back before its message, and one message shows.
+TEST_F(ViewsTest, AFailedViewDrawnAgainInsideItsMessageLoopShowsOneMessage) {
+  View3D* w = MakeView(2, 1);
+  ASSERT_TRUE(w);
+  TbDisposeOffscreen(w->offscreen[0]);
+  w->offscreen[0] = nullptr;
+  GrafPort* port = w->port;
+  w->port = nullptr;  // without its port the offscreen cannot be made again
+  static int depth = 0, deepest = 0;
+  static View3D* failing = nullptr;
+  depth = deepest = 0;
+  failing = w;
+  gVwHooks.showStopMessage = [](int32_t n) {
+    gScript->messages.push_back(n);
+    // The message box's loop: the view, out of date, drawn at its idle
+    // turns.
+    if (++depth > deepest) deepest = depth;
+    if (depth < 64) VwRedrawView(failing);
+    --depth;
+  };
+  EXPECT_EQ(VwRedrawView(w), 0);
+  w->port = port;
+  EXPECT_EQ(script_.messages, (std::vector<int32_t>{kVwTxtDrawFailed}));
+  EXPECT_EQ(deepest, 1);
+  EXPECT_FALSE(script_.closed.empty());
+  EXPECT_EQ(EngGetDrawingView(), nullptr);
+}
+
 TEST_F(ViewsTest, EmptyAreaGetsOnlyTheBackdrop) {
   View3D* v = MakeView(1, 3);
   ASSERT_TRUE(v);

@@ -746,6 +746,45 @@ TEST_F(X11Test, WindowManagerCloseBecomesScClose) {
   EXPECT_TRUE(Logged(WM_CLOSE));
 }
 
+// A window a modal dialog disabled: the manager's close button does
+// nothing to it (the program's frame was closed under its open dialog,
+// which then ran on freed memory: found by the random-input road); once
+// enabled again it closes.
+TEST_F(X11Test, WindowManagerCloseOfADisabledWindowIsIgnored) {
+  HWND hwnd = Window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+  Pump();
+  auto sendClose = [&] {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = XOf(hwnd);
+    ev.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(peer, XOf(hwnd), False, NoEventMask, &ev);
+    XSync(peer, False);
+  };
+  EnableWindow(hwnd, FALSE);
+  g_log.clear();
+  sendClose();
+  // A test mark sent after the close: once it is read, so was the close.
+  XEvent mark{};
+  mark.xclient.type = ClientMessage;
+  mark.xclient.window = XOf(hwnd);
+  mark.xclient.message_type = XInternAtom(peer, "KINRA_TEST_MARK", False);
+  mark.xclient.format = 32;
+  mark.xclient.data.l[0] = 4711;
+  XSendEvent(peer, XOf(hwnd), False, NoEventMask, &mark);
+  XSync(peer, False);
+  ASSERT_TRUE(PumpUntil([&] { return X11TestMark() == 4711; }));
+  Pump();
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_FALSE(Logged(WM_CLOSE));
+  EnableWindow(hwnd, TRUE);
+  sendClose();
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+}
+
 // A cursor of the image hook: 20 x 24 with its hotspot at (3, 5).
 bool TestCursorImage(HCURSOR cursor, X11CursorImage* image) {
   if (cursor != reinterpret_cast<HCURSOR>(0x5150)) return false;

@@ -228,12 +228,20 @@ TEST_F(DefaultObjects, TextMeshFailureClearsTheCachedMesh) {
   EXPECT_EQ(EngGetOutlineMesh(outline), o->objectMesh);
   // Rebuilding frees the old mesh first (ASan checks nothing leaks).
   ASSERT_EQ(EngBuildTextObjectMesh(o), 1);
-  // A profile of one point cannot be built: nothing cached, nothing shown.
-  EngFreeContourList(EngOutlineChain(outline, kChainPlusX));
-  EngAddCornerPoint(EngOutlineChain(outline, kChainPlusX), 0, 1);
-  EXPECT_EQ(EngBuildTextObjectMesh(o), 0);
-  EXPECT_EQ(EngGetOutlineMesh(outline), nullptr);
-  EXPECT_EQ(o->objectMesh, nullptr);
+  const uint16_t straightVertices = o->objectMesh->vertexCount;
+  // A profile of fewer than two points sweeps nothing: the text is swept
+  // along the straight profile (0, 1), (0, -1) instead, its outline left as
+  // it is (a scene holding such a text was refused whole).
+  for (int points : {1, 0}) {
+    SCOPED_TRACE(points);
+    EngFreeContourList(EngOutlineChain(outline, kChainPlusX));
+    if (points) EngAddCornerPoint(EngOutlineChain(outline, kChainPlusX), 0, 1);
+    EXPECT_EQ(EngBuildTextObjectMesh(o), 1);
+    ASSERT_NE(o->objectMesh, nullptr);
+    EXPECT_EQ(EngGetOutlineMesh(outline), o->objectMesh);
+    EXPECT_EQ(o->objectMesh->vertexCount, straightVertices);
+    EXPECT_EQ(EngOutlineChain(outline, kChainPlusX)->pointCount, points);
+  }
   EngDeleteObjectChain(o);
 }
 

@@ -200,6 +200,29 @@ TEST_F(LibInsertTest, MoviesByExtensionAndAFailedMovieLeavesNothing) {
   EXPECT_EQ(RndPicMapWord(&(*EnvGetBackdrop())->channel[0], kPictureMapKind), kPictureKindMovie);
 }
 
+// A file of a picture's name that does not read as a picture: refused
+// with a status (the insertion's report tells the user), the backdrop and
+// the remembered picture stay what they were.  It stood as a backdrop that
+// showed nothing, without a word.
+TEST_F(LibInsertTest, APictureThatDoesNotReadIsRefusedAndTheBackdropStays) {
+  const std::string good = Picture("Sky.png");
+  gSelected = good;
+  ASSERT_EQ(LibInsertItem(kLibInsertBackdrop), 0);
+  Surface before = EnvGetBackdrop();
+  ASSERT_NE(before, nullptr);
+  const int surfaces = Surfaces();
+  for (const char* bytes : {"not a picture at all", "\x89PNG\r\n\x1a\n cut"}) {
+    SCOPED_TRACE(bytes);
+    gSelected = dir_.file("Broken.png");
+    testsupport::WriteFileBytes(gSelected, bytes);
+    EXPECT_NE(LibInsertItem(kLibInsertBackdrop), 0);
+    EXPECT_EQ(EnvGetBackdrop(), before);
+    EXPECT_EQ(Surfaces(), surfaces);
+    ASSERT_NE(ScnGetBackdropPath(), nullptr);
+    EXPECT_EQ(std::string(ScnGetBackdropPath()), good);
+  }
+}
+
 TEST_F(LibInsertTest, ItemFilesCancelledAndNoDocument) {
   // The item chooser is cancelled (no scripted answer): nothing happens.
   for (int32_t kind : {kLibInsertProp, kLibInsertLight, kLibInsertCamera}) {

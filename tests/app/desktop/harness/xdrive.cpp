@@ -275,6 +275,18 @@ void Driver::SendMark(unsigned long window, unsigned long number) {
   XSync(D(dpy_), False);
 }
 
+void Driver::Close(unsigned long window) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = ::Window(window);
+  ev.xclient.message_type = XInternAtom(D(dpy_), "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(D(dpy_), "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(D(dpy_), ::Window(window), False, NoEventMask, &ev);
+  XSync(D(dpy_), False);
+}
+
 bool Driver::WaitFor(const std::function<bool()>& done, int ms) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {

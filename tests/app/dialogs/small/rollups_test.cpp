@@ -550,6 +550,22 @@ TEST_F(SurfacesRollupTest, NoneSnapsBackWhileTheObjectHasAnOrdinarySurface) {
   EXPECT_EQ(::SendMessageA(List(), LB_GETCURSEL, 0, 0), 0);
 }
 
+// The surface last applied, freed since (a new scene, a library let go),
+// with nothing selected: choosing an item does not read it (it did, a crash
+// the random-input road found), and None is taken as for no surface.
+TEST_F(SurfacesRollupTest, ASurfaceAppliedThenFreedIsNotReadAgain) {
+  Select(ItemOf("Blue"));
+  Command(rollup_->m_hWnd, IDC_SURF_APPLY);
+  ASSERT_EQ(gApplied.size(), 1u);
+  ASSERT_EQ(gApplied[0].newSurface, blue_);
+  EngClearSelection();
+  EngDetachSurface(blue_);
+  EngDisposeSurface(blue_);
+  blue_ = nullptr;
+  Select(0);
+  EXPECT_EQ(::SendMessageA(List(), LB_GETCURSEL, 0, 0), 0);
+}
+
 TEST_F(SurfacesRollupTest, WhileBusyEveryActionBeepsAndChangesNothing) {
   Select(ItemOf("Red"));
   TbSetModeFlags(1, 1);
