@@ -6,6 +6,7 @@
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/cmdui.h"
@@ -50,6 +51,14 @@ UINT MovieErrorMessage(int32_t errorClass) {
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
+
+int SceneRemoveStaleSaveTemps(LPCSTR fileInFolder) {
+  if (!fileInFolder || !*fileInFolder) return 0;
+  std::string folder = kernel::HostPath(fileInFolder);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  return kernel::RemoveStaleTemps(folder, kSceneSaveTempSuffix);
+}
 
 CSceneDoc::CSceneDoc() {
   // A plain file, not structured storage; automation on; the application
@@ -229,15 +238,24 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
   // Everything is written into a file beside the target, which replaces the
   // target in one rename only when it is complete: a failed render or chunk
   // write leaves the previous file (or no file) as it was.
-  const std::string temp = target + ".save~";
-  DeleteFileA(temp.c_str());
+  const std::string temp = target + kSceneSaveTempSuffix;
+  // A read-only scene is refused before anything is rendered, and the temp
+  // is private to the user while it is written; the finished file takes the
+  // old one's permissions (kernel::FinishReplace).
+  if (!BeginReplaceA(target.c_str(), temp.c_str())) {
+    Message(GetLastError() == ERROR_WRITE_PROTECT ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
+    return FALSE;
+  }
+  // The temps of a save that was killed part-way go with the next save into
+  // their folder.
+  SceneRemoveStaleSaveTemps(lpszPathName);
   // Keeping the movie needs a movie to keep.
   const bool keep = m_skipRender && FileExists(target.c_str());
   m_skipRender = FALSE;
   if (keep) {
     if (!CopyFileA(target.c_str(), temp.c_str(), FALSE)) {
       Message(kMsgSceneNotSaved, lpszPathName);
-      DeleteFileA(temp.c_str());
+      AbandonReplaceA(temp.c_str());
       return FALSE;
     }
   } else {
@@ -251,7 +269,7 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
     // Esc ends the render early; the frames done are kept and saved.
     if (status != 0 && status != kDocCancelled) {
       Message(MovieErrorMessage(MovErrorClass), lpszPathName);
-      DeleteFileA(temp.c_str());
+      AbandonReplaceA(temp.c_str());
       return FALSE;
     }
   }
@@ -270,14 +288,14 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
       ar.Close();
     }
     ok = AviWriteChunk(&memory, temp.c_str(), kSceneChunkTag, nullptr, 0) == 1 &&
-         MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+         FinishReplaceA(temp.c_str(), target.c_str());
     memory.Close();
   } catch (CException* e) {
     e->Delete();
     ok = false;
   }
   if (!ok) {
-    DeleteFileA(temp.c_str());
+    AbandonReplaceA(temp.c_str());
     // The scene stream's write marked the record saved; it is not.
     doc = DocGetCurrent();
     if (doc) {

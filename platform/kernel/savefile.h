@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/winbase.h"
 #include "platform/base/windef.h"
 
 namespace kernel {
