@@ -1,6 +1,7 @@
 #include "platform/mfc/endsession.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 std::atomic<bool> gEnding{false};
+std::atomic<bool> gTaken{false};  // the application's loop took the message
 void (*gKeeper)() = nullptr;
 
 // Only what is safe in a signal handler: one byte into the pipe.
@@ -30,14 +32,23 @@ void OnSignal(int) {
 }
 
 // Waits for the signal's byte and puts the message in the program's queue,
-// which wakes its loop wherever it waits.
+// which wakes its loop wherever it waits.  A modal loop takes the thread's
+// messages without acting on them: the message is put again each second
+// until the application's loop has taken it.
 void Watch() {
   for (;;) {
-    char b;
-    const ssize_t n = ::read(gPipe[0], &b, 1);
+    pollfd fd = {gPipe[0], POLLIN, 0};
+    const int n = ::poll(&fd, 1, gEnding && !gTaken ? 1000 : -1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    if (!gEnding.exchange(true)) ::PostMessageA(nullptr, WM_ENDSESSION, TRUE, 0);
+    if (n < 0) return;
+    if (n > 0) {
+      char b[16];
+      if (::read(gPipe[0], b, sizeof b) <= 0) return;
+      if (gEnding.exchange(true)) continue;
+    } else if (!gEnding || gTaken) {
+      continue;
+    }
+    ::PostMessageA(nullptr, WM_ENDSESSION, TRUE, 0);
   }
 }
 
@@ -47,6 +58,7 @@ void AfxWatchEndSession() {
   // A program started again in the same process (as the tests do) may be
   // ended again.
   gEnding = false;
+  gTaken = false;
   static bool installed = false;
   if (installed) return;
   if (::pipe2(gPipe, O_CLOEXEC) != 0) return;
@@ -66,6 +78,9 @@ bool AfxSessionEnding() { return gEnding.load(); }
 
 void AfxEndSession(CWinApp* app) {
   gEnding = true;
+  // Once: a message put again while the first was being taken ends nothing
+  // more.
+  if (gTaken.exchange(true)) return;
   if (gKeeper) gKeeper();
   if (!app) return;
   // Kept, or nothing to keep: no document asks to be saved on the way out.

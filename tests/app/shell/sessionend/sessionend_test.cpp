@@ -29,6 +29,7 @@ using apptest::ConfigFile;
 using apptest::ProfileValue;
 
 constexpr const char* kRecent = "Recent File List";
+constexpr UINT kCmdAppAbout = 57664;
 
 std::string Text(UINT id) {
   CString text;
@@ -93,8 +94,15 @@ TEST_F(SessionEndTest, TheProgramThatExitsLastKeepsTheOthersRecentScenes) {
 }
 
 TEST_F(SessionEndTest, ASignalEndsTheProgramWithItsSettingsAndKeepsTheSceneForTheNextStart) {
-  for (int signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
+  // The signal with nothing open, and while the About box runs its modal
+  // loop (which the end cancels, since nobody can answer it).
+  struct Case {
+    int signal;
+    bool inDialog;
+  };
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(c.inDialog);
     std::string path, before;
     {
       CVexaApp app;
@@ -103,7 +111,24 @@ TEST_F(SessionEndTest, ASignalEndsTheProgramWithItsSettingsAndKeepsTheSceneForTh
       before = testsupport::ReadFileBytes(path);
       DocMarkModified();
       HeadlessClearMessageBoxes();
-      ASSERT_EQ(::raise(signal), 0);
+      if (c.inDialog) {
+        static bool raised;
+        raised = false;
+        HeadlessSetIdleHook(
+            [](void*) -> BOOL {
+              if (!raised && ::GetActiveWindow() != AppMainFrame->GetSafeHwnd()) {
+                raised = true;
+                ::raise(SIGTERM);
+              }
+              return FALSE;
+            },
+            nullptr);
+        ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, kCmdAppAbout, 0);
+        HeadlessSetIdleHook(nullptr, nullptr);
+        EXPECT_TRUE(raised);
+      } else {
+        ASSERT_EQ(::raise(c.signal), 0);
+      }
       EXPECT_EQ(RunToTheEnd(app), 0);
       EXPECT_TRUE(HeadlessMessageBoxes().empty());  // nobody to answer
       EXPECT_EQ(AppMainFrame, nullptr);
