@@ -106,6 +106,8 @@ void TextFaceRemember(const SceneObject* head, const LOGFONTA* font) {
   Faces()[head] = face;
 }
 
+void TextFaceForget(const SceneObject* head) { Faces().erase(head); }
+
 bool TextFaceApply(const SceneObject* head, LOGFONTA* font) {
   if (!font || !IsTextHead(head)) return false;
   auto it = Faces().find(head);

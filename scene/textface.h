@@ -29,6 +29,9 @@ enum : uint32_t {
 
 // The face of a text head from now on (a chunk head of kind kObjText).
 void TextFaceRemember(const SceneObject* head, const LOGFONTA* font);
+// The head has no face of its own any more (as a text read from a file
+// written before faces were kept).
+void TextFaceForget(const SceneObject* head);
 // Puts the head's own face into the font (name, weight, italic): false,
 // the font untouched, when it has none (or is not in the current scene).
 bool TextFaceApply(const SceneObject* head, LOGFONTA* font);
