@@ -80,8 +80,13 @@ void OfferKeptScene(CWinApp* app, HWND owner) {
   // once, and it is still there to be found.
   DeleteFileA(offered.c_str());
   if (!MoveFileA(kept.c_str(), offered.c_str())) return;
-  if (::MessageBoxA(owner, Text(kMsgKeptScene), Text(kTxtKeptSceneCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
+  // The question names the scene when it had a name.
+  CString question = Text(kMsgKeptScene);
+  if (!name.empty()) {
+    question += "\n\n";
+    question += name.c_str();
+  }
+  if (::MessageBoxA(owner, question, Text(kTxtKeptSceneCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   CDocument* doc = app->OpenDocumentFile(offered.c_str());
   if (!doc) return;
   // The scene stands under its own name again (or none), with its changes

@@ -150,7 +150,7 @@ TEST_F(SessionEndTest, ASignalEndsTheProgramWithItsSettingsAndKeepsTheSceneForTh
       HeadlessQueueMessageBoxAnswer(IDYES);
       ASSERT_TRUE(Start(app));
       ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
-      EXPECT_EQ(HeadlessMessageBoxes()[0].text, Text(61720));
+      EXPECT_EQ(HeadlessMessageBoxes()[0].text, Text(61720) + "\n\n" + path);
       ASSERT_NE(Doc(), nullptr);
       EXPECT_STREQ(Doc()->GetPathName(), path.c_str());
       EXPECT_TRUE(Doc()->IsModified());
