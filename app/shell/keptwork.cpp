@@ -116,9 +116,12 @@ bool AppKeepUnsavedScene() {
   return true;
 }
 
-void AppAfterStart(CWinApp* app) {
-  AfxSetEndSessionKeeper(&KeepForTheSessionsEnd);
+void AppConnectEndSession() {
+  gEndSessionHooks.keepUnsavedWork = KeepForTheSessionsEnd;
   AfxWatchEndSession();
+}
+
+void AppAfterStart(CWinApp* app) {
   if (!app) return;
   const HWND owner = app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
   ReportDamagedRegistry(owner);

@@ -15,8 +15,11 @@ std::string AppRecoveryFile();
 // recovery file (its own name noted beside it) and takes it as saved.  True
 // when a scene was kept.
 bool AppKeepUnsavedScene();
-// Once the frame stands at the start: watches for the session's end, says
-// once that the registry file was found damaged, removes the temps of a
+// Once the frame stands at the start: the session's end watched for (its
+// signals), with the unsaved scene kept when it comes.
+void AppConnectEndSession();
+// Then, unless the start only checks its connections: says once that the
+// registry file was found damaged, removes the temps of a
 // killed save beside the recent scenes, and offers the scene kept by the
 // last session's end (once: the file is set aside whatever the answer).
 void AppAfterStart(CWinApp* app);

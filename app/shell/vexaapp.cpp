@@ -426,7 +426,9 @@ BOOL CVexaApp::InitInstance() {
   }
   // Without a frame nothing could end the message loop.
   const BOOL running = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
-  // What an earlier run left (a kept scene, a damaged registry file).
+  // The session's end; what an earlier run left (a kept scene, a damaged
+  // registry file).
+  if (running) AppConnectEndSession();
   if (running && !m_checkOut) AppAfterStart(this);
   // --check-connections: the call tables as this start-up left them, then
   // the program ends as when the user closes it.

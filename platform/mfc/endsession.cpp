@@ -21,7 +21,6 @@ namespace {
 int gPipe[2] = {-1, -1};
 std::atomic<bool> gEnding{false};
 std::atomic<bool> gTaken{false};  // the application's loop took the message
-void (*gKeeper)() = nullptr;
 
 // Only what is safe in a signal handler: one byte into the pipe.
 void OnSignal(int) {
@@ -54,6 +53,8 @@ void Watch() {
 
 }  // namespace
 
+EndSessionHooks gEndSessionHooks = {};
+
 void AfxWatchEndSession() {
   // A program started again in the same process (as the tests do) may be
   // ended again.
@@ -72,8 +73,6 @@ void AfxWatchEndSession() {
   ::sigaction(SIGHUP, &action, nullptr);
 }
 
-void AfxSetEndSessionKeeper(void (*keep)()) { gKeeper = keep; }
-
 bool AfxSessionEnding() { return gEnding.load(); }
 
 void AfxEndSession(CWinApp* app) {
@@ -81,7 +80,7 @@ void AfxEndSession(CWinApp* app) {
   // Once: a message put again while the first was being taken ends nothing
   // more.
   if (gTaken.exchange(true)) return;
-  if (gKeeper) gKeeper();
+  if (gEndSessionHooks.keepUnsavedWork) gEndSessionHooks.keepUnsavedWork();
   if (!app) return;
   // Kept, or nothing to keep: no document asks to be saved on the way out.
   POSITION t = app->GetFirstDocTemplatePosition();

@@ -12,10 +12,14 @@ class CWinApp;
 // end possible again).  A signal posts WM_ENDSESSION as a
 // message of the thread; the application's loop takes it to AfxEndSession.
 void AfxWatchEndSession();
-// What the program does with its unsaved work when the session ends (kept
-// somewhere for the next start); nullptr for nothing.
-void AfxSetEndSessionKeeper(void (*keep)());
-// Ends the session: the keeper runs, every document is then taken as saved,
+// The program's part of the session's end, which the start-up fills.
+struct EndSessionHooks {
+  // Keeps the unsaved work somewhere for the next start.  Unset: nothing
+  // is kept.
+  void (*keepUnsavedWork)();
+};
+extern EndSessionHooks gEndSessionHooks;
+// Ends the session: the unsaved work is kept, every document is then taken as saved,
 // the main window is sent WM_QUERYENDSESSION (its answer cannot stop a
 // session that is ending) and closed as the user closes it, so the loop
 // ends and the application's exit writes the settings.
