@@ -131,7 +131,10 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
   // written; the item file is touched only once the temporary one is
   // complete, and keeps its permissions.
   if (!BeginReplaceA(path, temp)) {
-    LibMessage(owner, GetLastError() == ERROR_WRITE_PROTECT ? IDS_LIB_READ_ONLY : LibRenderErrorText(2), MB_OK);
+    // A read-only file, or a folder the user may not write in.
+    const DWORD error = GetLastError();
+    const bool readOnly = error == ERROR_WRITE_PROTECT || error == ERROR_ACCESS_DENIED;
+    LibMessage(owner, readOnly ? IDS_LIB_READ_ONLY : LibRenderErrorText(2), MB_OK);
     return 0;
   }
   if (page) page->m_idle = 0;

@@ -319,7 +319,10 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
   // is private to the user while it is written; the finished file takes the
   // old one's permissions (kernel::FinishReplace).
   if (!BeginReplaceA(target.c_str(), temp.c_str())) {
-    Message(GetLastError() == ERROR_WRITE_PROTECT ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
+    // A read-only file, or a folder the user may not write in.
+    const DWORD error = GetLastError();
+    const bool readOnly = error == ERROR_WRITE_PROTECT || error == ERROR_ACCESS_DENIED;
+    Message(readOnly ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
     return FALSE;
   }
   // The temps of a save that was killed part-way go with the next save into

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "app/shell/scenedoc.h"
 #include "platform/user/headless.h"
@@ -100,6 +101,36 @@ TEST_F(FileModesTest, AReadOnlySceneIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(doc_->IsModified());  // not saved, and the program knows it
     EXPECT_NE(::access((path + kSceneSaveTempSuffix).c_str(), F_OK), 0);
   }
+}
+
+// A scene the user may write, in a folder the user may not write in: the
+// save is refused with the read-only message and the file left as it was.
+// Run as an ordinary user (the administrator may write in any folder): the
+// started program goes on in a child process of that user.
+TEST_F(FileModesTest, ASceneInAFolderTheUserMayNotWriteInIsRefused) {
+  const std::string folder = dir_.file("shared");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/theirs.k3d";
+  ASSERT_TRUE(doc_->DoSave(path.c_str(), TRUE));
+  ASSERT_NE(App().OpenDocumentFile(path.c_str()), nullptr);
+  const std::string before = testsupport::ReadFileBytes(path);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+  testsupport::GiveToUser(path);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  DocMarkModified();
+  HeadlessClearMessageBoxes();
+  const int failed = testsupport::AsUser([&] {
+    Command(kCmdSave);
+    const std::vector<std::string> boxes = BoxTexts();
+    if (boxes.size() != 1) return 1;
+    if (boxes[0].find(Text(kMsgFileReadOnly)) == std::string::npos) return 2;
+    if (testsupport::ReadFileBytes(path) != before) return 3;
+    if (::access((path + kSceneSaveTempSuffix).c_str(), F_OK) == 0) return 4;
+    return 0;
+  });
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(testsupport::ReadFileBytes(path) == before);
 }
 
 TEST_F(FileModesTest, ASaveRemovesTheTempsOfAKilledSaveInItsFolder) {
