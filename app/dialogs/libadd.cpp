@@ -131,9 +131,12 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
   // written; the item file is touched only once the temporary one is
   // complete, and keeps its permissions.
   if (!BeginReplaceA(path, temp)) {
-    // A read-only file, or a folder the user may not write in.
+    // A read-only file, or a folder the user may not write in (a target
+    // that is itself a folder is no file to write).
     const DWORD error = GetLastError();
-    const bool readOnly = error == ERROR_WRITE_PROTECT || error == ERROR_ACCESS_DENIED;
+    const DWORD kind = GetFileAttributesA(path);
+    const bool folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
+    const bool readOnly = error == ERROR_WRITE_PROTECT || (error == ERROR_ACCESS_DENIED && !folder);
     LibMessage(owner, readOnly ? IDS_LIB_READ_ONLY : LibRenderErrorText(2), MB_OK);
     return 0;
   }

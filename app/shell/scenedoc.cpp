@@ -319,9 +319,12 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
   // is private to the user while it is written; the finished file takes the
   // old one's permissions (kernel::FinishReplace).
   if (!BeginReplaceA(target.c_str(), temp.c_str())) {
-    // A read-only file, or a folder the user may not write in.
+    // A read-only file, or a folder the user may not write in (a target
+    // that is itself a folder is no file to write).
     const DWORD error = GetLastError();
-    const bool readOnly = error == ERROR_WRITE_PROTECT || error == ERROR_ACCESS_DENIED;
+    const DWORD kind = GetFileAttributesA(target.c_str());
+    const bool folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
+    const bool readOnly = error == ERROR_WRITE_PROTECT || (error == ERROR_ACCESS_DENIED && !folder);
     Message(readOnly ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
     return FALSE;
   }

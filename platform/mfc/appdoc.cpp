@@ -13,6 +13,7 @@
 #include <string>
 #include <strings.h>
 
+#include "platform/base/codepage.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/pathtext.h"
@@ -343,14 +344,23 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 
 namespace {
 
-// The recent list as the profile holds it now.
-std::vector<std::string> ReadRecentFileList(CWinApp& app, UINT max) {
+// The recent list as the profile holds it now.  The list holds the bytes of
+// the page it was written under; a name that is no text of the page in use
+// (a two-byte page's lead byte without its trail byte) is left out and
+// counted in *unreadable.
+std::vector<std::string> ReadRecentFileList(CWinApp& app, UINT max, int* unreadable = nullptr) {
   std::vector<std::string> list;
   for (UINT i = 0; i < max; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%u", i + 1);
     CString path = app.GetProfileString(kRecentSection, key, "");
-    if (!path.IsEmpty() && !Holds(list, (LPCSTR)path)) list.emplace_back((LPCSTR)path);
+    if (path.IsEmpty()) continue;
+    const std::string name = (LPCSTR)path;
+    if (CodePageToUtf8(name.data(), name.size()).find("\xEF\xBF\xBD") != std::string::npos) {
+      if (unreadable) ++*unreadable;
+      continue;
+    }
+    if (!Holds(list, name)) list.push_back(name);
   }
   return list;
 }
@@ -359,8 +369,17 @@ std::vector<std::string> ReadRecentFileList(CWinApp& app, UINT max) {
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   m_nMaxMRU = nMaxMRU > kMaxRecent ? kMaxRecent : nMaxMRU;
-  m_recentFiles = ReadRecentFileList(*this, m_nMaxMRU);
+  int unreadable = 0;
+  m_recentFiles = ReadRecentFileList(*this, m_nMaxMRU, &unreadable);
   Changes().erase(this);
+  if (unreadable) {
+    const std::string text = std::to_string(unreadable) +
+                             (unreadable == 1 ? " recent file name was" : " recent file names were") +
+                             " written under another code page and cannot be read in the code page " +
+                             CodePageDescription(CodePageCurrent()) + ": left out of the list.";
+    ::MessageBoxA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, text.c_str(), m_pszAppName,
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void CWinApp::SaveStdProfileSettings() {

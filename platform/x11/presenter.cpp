@@ -644,7 +644,9 @@ void X11Presenter::Title(HWND hwnd, XWin& w) {
   std::string utf8 = TextToUtf8(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
   XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
-  XStoreName(dpy_, w.window, title);
+  // WM_NAME is Latin-1 (STRING); _NET_WM_NAME above carries the whole title.
+  const std::string latin1 = TextToLatin1(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
+  XStoreName(dpy_, w.window, latin1.c_str());
 }
 
 // A new title of a window the window system already holds.
@@ -1207,7 +1209,9 @@ void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
   if (composed) {
     int ch = UnicodeToCodePage(chars[0]);
     if (ch < 0) Beep(0);
-    ev.typed = USER_TYPED_OWN | (ch < 0 ? USER_TYPED_NONE : UINT(ch));
+    // A character the code page lacks is refused with a message.
+    ev.typed = ch < 0 ? USER_TYPED_OWN | USER_TYPED_REFUSED | (chars[0] > 0xFFFF ? 0xFFFDu : chars[0])
+                      : USER_TYPED_OWN | UINT(ch);
   } else {
     ev.typed = X11TypedValue(actual != NoSymbol ? actual : plain, ctrl, alt);
   }
@@ -1222,11 +1226,10 @@ void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
   // Further characters of a sequence that gives several.
   for (size_t i = 1; i < chars.size(); ++i) {
     int ch = UnicodeToCodePage(chars[i]);
-    if (ch < 0) {
-      Beep(0);
-      continue;
-    }
-    UserInputEvent more{USER_INPUT_KEYDOWN, ev.pt, kVkPacket, 0, USER_TYPED_OWN | UINT(ch)};
+    if (ch < 0) Beep(0);
+    const UINT typed = ch < 0 ? USER_TYPED_OWN | USER_TYPED_REFUSED | (chars[i] > 0xFFFF ? 0xFFFDu : chars[i])
+                              : USER_TYPED_OWN | UINT(ch);
+    UserInputEvent more{USER_INPUT_KEYDOWN, ev.pt, kVkPacket, 0, typed};
     Push(more);
     UserInputEvent up{USER_INPUT_KEYUP, ev.pt, kVkPacket, 0, 0};
     Push(up);

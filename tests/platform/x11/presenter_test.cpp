@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/clock.h"
@@ -30,6 +31,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/dropdata.h"
 #include "platform/user/dropfiles.h"
+#include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
 #include "tests/support/x11fixture.h"
@@ -940,6 +942,32 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
     EXPECT_TRUE(r.text);
     EXPECT_EQ(r.textBytes, "");
   }
+}
+
+// Another client's text that the code page cannot hold whole is refused
+// with a box that names the first character it lacks, and pastes nothing:
+// never the text with '?' in place of its letters.  Under the Cyrillic page
+// the same Cyrillic text pastes as its 1251 letters.
+TEST_F(X11Test, AnotherClientsTextThePageCannotHoldIsRefusedWithABox) {
+  HeadlessClearMessageBoxes();
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "\xCE\xA9mega \xE6\x97\xA5"}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_EQ(r.textBytes, "");
+  }
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+            "The text holds U+03A9, which the program's code page 1252 (Western) has no place for: it is not pasted.");
+  ASSERT_TRUE(CodePageSelect(1251));
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_EQ(r.textBytes, "\xCF\xF0\xE8\xE2\xE5\xF2");
+  }
+  CodePageSelect(1252);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
 }
 
 // Another client's offer is asked of it once per claim of the clipboard:
