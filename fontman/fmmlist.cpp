@@ -374,8 +374,12 @@ uint16_t FmmSfSave(FmmSubstFile* r) {
   // The file is written beside the old one and put in its place only when
   // complete, so a failed save keeps the user's lists.
   std::string temp = std::string(r->path) + ".new";
+  if (!BeginReplaceA(r->path, temp.c_str())) return kFmmErrNoTable;
   FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "wb");
-  if (!f) return kFmmErrNoTable;
+  if (!f) {
+    AbandonReplaceA(temp.c_str());
+    return kFmmErrNoTable;
+  }
   StoreLE32(r->header + 4, 0);
   StoreLE32(r->header + 8, 20);
   StoreLE32(r->header + 12, 200);
@@ -388,11 +392,10 @@ uint16_t FmmSfSave(FmmSubstFile* r) {
   ok = ok && FmmRlWrite(&r->aliases, f) > 0;
   ok = ok && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(r->header, 1, 20, f) == 20;
   ok = (std::fclose(f) == 0) && ok;
-  ok = ok && std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(r->path).c_str()) == 0;
-  if (!ok) {
-    std::remove(kernel::HostPath(temp.c_str()).c_str());
-    return kFmmErrNoTable;
-  }
+  // The lists keep the old file's permissions.
+  if (!ok) AbandonReplaceA(temp.c_str());
+  else ok = FinishReplaceA(temp.c_str(), r->path);
+  if (!ok) return kFmmErrNoTable;
   return kFmmOk;
 }
 

@@ -24,6 +24,7 @@ constexpr UINT kTxtTitle = 13307;
 constexpr UINT kTxtCannotSave = 13308;
 constexpr UINT kTxtReplace = 13309;
 constexpr UINT kTxtUserFile = 13310;
+constexpr UINT kTxtReadOnly = 61605;  // the file could not be written: it is read-only
 constexpr int kComboFiles = 1016;
 constexpr int kComboStyles = 1000;
 constexpr int kTitleOffset = 30;
@@ -142,17 +143,11 @@ bool WellFormed(const std::vector<uint8_t>& b) {
   return n < 32767;
 }
 
-// Writes the bytes beside the file and renames them over it.
+// Writes the bytes beside the file and renames them over it; the file keeps
+// its permissions (kernel::SaveWholeFile).
 bool Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".new";
-  FILE* f = std::fopen(kernel::HostPath(temp.c_str()).c_str(), "wb");
-  if (!f) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(kernel::HostPath(temp.c_str()).c_str(), kernel::HostPath(path.c_str()).c_str()) == 0;
-  if (!ok) std::remove(kernel::HostPath(temp.c_str()).c_str());
-  return ok;
+  return kernel::SaveWholeFile(kernel::HostPath(path.c_str()), std::string(bytes.begin(), bytes.end())) ==
+         ERROR_SUCCESS;
 }
 
 void PutField(std::vector<uint8_t>& b, size_t at, size_t size, const char* text) {
@@ -305,6 +300,11 @@ int TplSaveStyle(HWND dialog) {
   std::string path = TplUserFilePath();
   if (path.empty() || !g.name[0]) {
     CannotSave();
+    return 0;
+  }
+  // A read-only style file is left as it is, before any question.
+  if (!CheckReplaceableA(path.c_str()) && GetLastError() == ERROR_WRITE_PROTECT) {
+    MessageBoxA(nullptr, RtLoadString(kTxtReadOnly), nullptr, MB_OK);
     return 0;
   }
   std::vector<uint8_t> b;

@@ -19,6 +19,7 @@
 #include "render/view.h"
 #include "scene/bridge.h"
 #include "scene/objeditundo.h"
+#include "scene/textface.h"
 #include "scene/undo.h"
 
 namespace {
@@ -296,6 +297,8 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
   EngObjectChanged(head);
   EngClearSelection();
   EngSelectObject(head);
+  // The face the text was made in is its own (kept with the document).
+  TextFaceRemember(head, lf);
   if (out) *out = head;
   return 0;
 }

@@ -17,9 +17,10 @@ struct OutlineEditRecord;
 struct TextFontBlock {
   int16_t kind;
   int16_t slot;
-  int16_t spare;
+  int16_t spare;  // kTextFontOwnFace: the font is the text's own face
   LOGFONTA font;
 };
+enum : int16_t { kTextFontOwnFace = 1 };
 
 // What the text dialog shows and edits.
 enum : int32_t { kTextMaxLength = 255 };

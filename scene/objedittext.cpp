@@ -24,6 +24,7 @@
 #include "scene/document.h"
 #include "scene/objedit.h"
 #include "scene/objeditundo.h"
+#include "scene/textface.h"
 
 namespace {
 
@@ -203,6 +204,8 @@ void TextObjectDefaults(SceneObject* head, TextDialogRecord* r, TextFontBlock* f
   if (!r || !font) return;
   TextNewDialogRecord(r, font);
   if (!head) return;
+  // The text's own face, kept with its document, when it has one.
+  if (TextFaceApply(head, &font->font)) font->spare = kTextFontOwnFace;
   r->depth = head->transform.size.z;
   if (Outline outline = OutlineOf(head)) r->bevel = (*outline)->bevel;
   TextGetKeyText(head, r->text, sizeof r->text);
@@ -374,6 +377,8 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   EngInvalidateObjectInViews(head);
   EngObjectChanged(head);
   DocMarkModified();
+  // The face the glyphs were made with is the text's from now on.
+  if (!s) TextFaceRemember(head, lf);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/base/byteorder.h"
 #include "platform/base/winbase.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/user/vkeys.h"
 #include "platform/user/winuser.h"
 #include "scene/dochooks.h"
@@ -188,20 +189,23 @@ OSErr PrefsWriteFile() {
   const std::string& name = FileName();
   if (name.empty()) return 1;
   const std::string temp = name + ".new";
+  // The new file keeps the old one's permissions; a read-only one is left.
+  if (!BeginReplaceA(name.c_str(), temp.c_str())) return FileError();
   HANDLE f = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                          nullptr);
-  if (f == INVALID_HANDLE_VALUE) return FileError();
+  if (f == INVALID_HANDLE_VALUE) {
+    const OSErr e = FileError();
+    AbandonReplaceA(temp.c_str());
+    return e;
+  }
   DWORD written = 0;
   const BOOL ok = WriteFile(f, *gRecord, (DWORD)kPrefsSize, &written, nullptr);
   CloseHandle(f);
   if (!ok || written != (DWORD)kPrefsSize) {
-    DeleteFileA(temp.c_str());
+    AbandonReplaceA(temp.c_str());
     return -34;
   }
-  if (!MoveFileExA(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
-    return FileError();
-  }
+  if (!FinishReplaceA(temp.c_str(), name.c_str())) return FileError();
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "mac/resources.h"
 #include "platform/base/byteorder.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "render/env.h"
 #include "render/view.h"
 #include "scene/document.h"
@@ -985,6 +986,7 @@ EngStatus ScnCreateTempFile(const FileSpec* location, FileRec** out) {
   OSErr e = TbFileGetCatInfo(name, &locked);
   if (e == 0 && locked) return kScnFileLocked;
   if (e != 0 && e != kScnFileNotFound) return e;
+  if (!CheckReplaceableA(target.c_str()) && GetLastError() == ERROR_WRITE_PROTECT) return kScnFileLocked;
   FileSpec temp;
   e = ScnMakeTempName(location, 0, &temp);
   if (e) return e;
@@ -993,11 +995,14 @@ EngStatus ScnCreateTempFile(const FileSpec* location, FileRec** out) {
   n = std::strlen(tp) > 255 ? 255 : std::strlen(tp);
   tname[0] = (unsigned char)n;
   std::memcpy(tname + 1, tp, n);
+  // Private to the user while it is written; the commit gives it the old
+  // file's permissions.
+  if (!BeginReplaceA(target.c_str(), tp)) return GetLastError() == ERROR_WRITE_PROTECT ? kScnFileLocked : 1;
   e = HCreate(tname, 0, FourCC("ZVLK"), kDocFileType);
   if (!e) e = HOpen(tname, 0, out, kHOpenReadWrite);
   if (e || !*out) {
     *out = nullptr;
-    DeleteFileA(tp);
+    AbandonReplaceA(tp);
     return e ? e : 1;
   }
   // The stream starts at the first byte, over the creator and type words
@@ -1012,8 +1017,9 @@ EngStatus ScnCommitTempFile(FileRec* file, const FileSpec*) {
   if (!file || file != gTempFile) return 0;  // a caller's stream: the caller closes it
   gTempFile = nullptr;
   OSErr e = FSClose(file);
-  if (!e && !MoveFileExA(gTempPath.c_str(), gTargetPath.c_str(), MOVEFILE_REPLACE_EXISTING)) e = 1;
-  if (e) DeleteFileA(gTempPath.c_str());
+  if (!e && !FinishReplaceA(gTempPath.c_str(), gTargetPath.c_str()))
+    e = GetLastError() == ERROR_WRITE_PROTECT ? kScnFileLocked : 1;
+  if (e) AbandonReplaceA(gTempPath.c_str());
   gTempError = e;
   return e;
 }
@@ -1022,7 +1028,7 @@ void ScnAbandonTempFile(FileRec* file) {
   if (!file || file != gTempFile) return;
   gTempFile = nullptr;
   FSClose(file);
-  DeleteFileA(gTempPath.c_str());
+  AbandonReplaceA(gTempPath.c_str());
 }
 
 EngStatus ScnCreateTempDataFile(const FileSpec* location, ConstStr255Param text, FileSpec* out) {

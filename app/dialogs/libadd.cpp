@@ -13,6 +13,7 @@
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/memfile.h"
 #include "platform/user/controls.h"
@@ -116,7 +117,7 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
   }
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
+    if (!CheckReplaceableA(path) && GetLastError() == ERROR_WRITE_PROTECT) {
       LibMessage(owner, IDS_LIB_READ_ONLY, MB_OK);
       return 0;
     }
@@ -126,9 +127,20 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
   // configuration): it is made, with the folders above it.
   std::error_code made;
   std::filesystem::create_directories(folder, made);
+  // The movie goes into the temporary file, private to the user while it is
+  // written; the item file is touched only once the temporary one is
+  // complete, and keeps its permissions.
+  if (!BeginReplaceA(path, temp)) {
+    // A read-only file, or a folder the user may not write in (a target
+    // that is itself a folder is no file to write).
+    const DWORD error = GetLastError();
+    const DWORD kind = GetFileAttributesA(path);
+    const bool folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
+    const bool readOnly = error == ERROR_WRITE_PROTECT || (error == ERROR_ACCESS_DENIED && !folder);
+    LibMessage(owner, readOnly ? IDS_LIB_READ_ONLY : LibRenderErrorText(2), MB_OK);
+    return 0;
+  }
   if (page) page->m_idle = 0;
-  // The movie goes into the temporary file; the item file is touched only
-  // once the temporary one is complete.
   MovErrorClass = kMovErrNone;
   const int32_t rendered = gLibAddHooks.renderMovie ? gLibAddHooks.renderMovie(temp) : MovRenderKeepingTime(temp);
   const int32_t errorClass = MovErrorClass;
@@ -153,12 +165,12 @@ int32_t LibWriteItemFile(HWND owner, CLibPage* page, const char* folder, const c
       ScnSetExtendedHeader(1);
       TbFileRecDispose(record);
       ok = written == 0 && AviWriteChunk(&memory, temp, page ? page->Kind().tag : kLibPropKind.tag, nullptr, 0) &&
-           MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
+           FinishReplaceA(temp, path);
     }
   }
   if (page) page->m_idle = 1;
   if (!ok) {
-    DeleteFileA(temp);
+    AbandonReplaceA(temp);
     if (errorClass != kMovErrNone) LibMessage(owner, LibRenderErrorText(errorClass), MB_OK);
     return 0;
   }

@@ -110,7 +110,9 @@ void CTextPage::Load(TextDialogRecord* record) {
   ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
   ::SetFocus(edit);
 
-  if (LastTextFont.faceName[0] && record->font) {
+  // A text's own face stands; else the last applied face of the run (the
+  // record's default face until there is one).
+  if (LastTextFont.faceName[0] && record->font && record->font->spare != kTextFontOwnFace) {
     LOGFONTA& lf = record->font->font;
     std::memcpy(lf.lfFaceName, LastTextFont.faceName, sizeof lf.lfFaceName);
     lf.lfFaceName[LF_FACESIZE - 1] = 0;

@@ -47,7 +47,8 @@ class CTextPage : public CDlgHlp {
   static void SetPending(CTextPage* page);
 
   // Shows the record: its text selected in the text field with the focus,
-  // the last applied font put into its font, the size numbox set up.
+  // the last applied font put into its font unless the font is the text's
+  // own face, the size numbox set up.
   void Load(TextDialogRecord* record);
   // When changed: text, font height -1400 and kind 1, size into the record;
   // the font becomes the last text font; the page unchanged.

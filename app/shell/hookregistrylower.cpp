@@ -12,6 +12,7 @@
 #include "platform/gdi/winspool.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/endsession.h"
 #include "platform/user/userhooks.h"
 #include "players/metaplay.h"
 #include "printman/pmstyle.h"
@@ -108,6 +109,10 @@ constexpr HookSlot kGdiSpoolHooks[] = {
 // platform/kernel/sysinfo.h
 constexpr HookSlot kKernelModuleHooks[] = {
     KINRA_HOOK_SLOT(KernelModuleHooks, fileName, "platform/resource/modules.cpp"),
+};
+// platform/mfc/endsession.h
+constexpr HookSlot kEndSessionHooks[] = {
+    KINRA_HOOK_SLOT(EndSessionHooks, keepUnsavedWork, "app/shell/keptwork.cpp"),
 };
 // platform/mfc/cstring.h
 constexpr HookSlot kCStringHooks[] = {
@@ -298,6 +303,8 @@ std::span<const HookTable> AppHookTablesOfLower() {
                        }),
       KINRA_HOOK_TABLE(CStringHooks, "g_cstringHooks", "platform/mfc/cstring.h",
                        []() -> const void* { return &g_cstringHooks; }),
+      KINRA_HOOK_TABLE(EndSessionHooks, "gEndSessionHooks", "platform/mfc/endsession.h",
+                       []() -> const void* { return &gEndSessionHooks; }),
       KINRA_HOOK_TABLE(UserHooks, "UserHooks", "platform/user/userhooks.h",
                        []() -> const void* { return &UserGetHooks(); }),
       KINRA_HOOK_TABLE(MetaProgressHooks, "gMetaProgressHooks", "players/metaplay.h",

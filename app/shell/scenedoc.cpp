@@ -1,11 +1,15 @@
 #include "app/shell/scenedoc.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/dialogs/moviesettings.h"
+#include "engine/tree.h"
 #include "mac/appstate.h"
 #include "mac/files.h"
 #include "platform/kernel/fileapi.h"
+#include "platform/kernel/savefile.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/archive.h"
@@ -20,6 +24,7 @@
 #include "scene/renderhooks.h"
 #include "scene/moviefile.h"
 #include "scene/rendercmd.h"
+#include "scene/textface.h"
 
 SceneDocHooks gSceneDocHooks;
 
@@ -50,7 +55,86 @@ UINT MovieErrorMessage(int32_t errorClass) {
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The texts' faces of a scene file, from their chunk beside the scene's
+// (a file written before the chunk, or a bare block of native data, has
+// none).  The file's position is kept.
+void ReadTextFaces(CFile* file, SceneObject* root) {
+  try {
+    const DWORD at = file->GetPosition();
+    file->SeekToBegin();
+    if (AviSeekChunk(file, kTextFaceChunkTag)) {
+      const DWORD data = file->GetPosition();
+      uint8_t size[4] = {};
+      file->Seek((LONG)data - 4, CFile::begin);
+      if (file->Read(size, 4) == 4) {
+        const uint64_t length = file->GetLength();
+        const uint32_t n = Le32(size);
+        if (n <= 1u << 20 && data + uint64_t(n) <= length) {
+          std::vector<uint8_t> bytes(n);
+          if (n == 0 || file->Read(bytes.data(), n) == n) TextFaceReadChunk(root, bytes.data(), n);
+        }
+      }
+    }
+    file->Seek((LONG)at, CFile::begin);
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+// Cuts the faces chunk off the end of a scene file (a kept movie's copy of
+// the last save), so that the scene's chunk is the last again and is
+// written in its place rather than leaving its old bytes behind as filler.
+bool CutTrailingFaces(const std::string& path) {
+  std::string bytes;
+  if (kernel::ReadWholeFile(kernel::HostPath(path.c_str()), 1u << 31, &bytes) != ERROR_SUCCESS) return false;
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return true;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t end = std::min<size_t>(bytes.size(), size_t(Le32(b + 4)) + 8);
+  size_t at = 12, last = 0;
+  while (at + 8 <= end) {
+    last = at;
+    const size_t whole = 8 + size_t(Le32(b + at + 4)) + (Le32(b + at + 4) & 1);
+    at += whole;
+  }
+  if (last == 0 || Le32(b + last) != kTextFaceChunkTag || at != end) return true;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  uint8_t size[4];
+  const uint32_t form = uint32_t(last - 8);
+  for (int i = 0; i < 4; ++i) size[i] = uint8_t(form >> (8 * i));
+  DWORD written = 0;
+  bool ok = SetFilePointer(h, 4, nullptr, FILE_BEGIN) == 4 && WriteFile(h, size, 4, &written, nullptr) &&
+            SetFilePointer(h, LONG(last), nullptr, FILE_BEGIN) == DWORD(last) && SetEndOfFile(h);
+  CloseHandle(h);
+  return ok;
+}
+
+// The faces of the scene's texts go into their chunk after the scene's;
+// with none, no chunk.
+bool WriteTextFaces(const char* path) {
+  const std::string faces = TextFaceChunk(EngGetSceneRoot());
+  if (faces.empty()) return true;
+  try {
+    CMemFile memory(256);
+    memory.Write(faces.data(), UINT(faces.size()));
+    return AviWriteChunk(&memory, path, kTextFaceChunkTag, nullptr, 0) == 1;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
 }  // namespace
+
+int SceneRemoveStaleSaveTemps(LPCSTR fileInFolder) {
+  if (!fileInFolder || !*fileInFolder) return 0;
+  std::string folder = kernel::HostPath(fileInFolder);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  return kernel::RemoveStaleTemps(folder, kSceneSaveTempSuffix);
+}
 
 CSceneDoc::CSceneDoc() {
   // A plain file, not structured storage; automation on; the application
@@ -217,6 +301,7 @@ void CSceneDoc::LoadNative(CArchive& ar) {
   m_pending = doc;
   m_fileWord = header.fileWord;
   m_movieName = header.movieName.c_str();
+  ReadTextFaces(file, (*doc)->sceneRoot);
 }
 
 // --- Opening and saving ------------------------------------------------------------
@@ -281,15 +366,30 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
   // Everything is written into a file beside the target, which replaces the
   // target in one rename only when it is complete: a failed render or chunk
   // write leaves the previous file (or no file) as it was.
-  const std::string temp = target + ".save~";
-  DeleteFileA(temp.c_str());
+  const std::string temp = target + kSceneSaveTempSuffix;
+  // A read-only scene is refused before anything is rendered, and the temp
+  // is private to the user while it is written; the finished file takes the
+  // old one's permissions (kernel::FinishReplace).
+  if (!BeginReplaceA(target.c_str(), temp.c_str())) {
+    // A read-only file, or a folder the user may not write in (a target
+    // that is itself a folder is no file to write).
+    const DWORD error = GetLastError();
+    const DWORD kind = GetFileAttributesA(target.c_str());
+    const bool folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
+    const bool readOnly = error == ERROR_WRITE_PROTECT || (error == ERROR_ACCESS_DENIED && !folder);
+    Message(readOnly ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
+    return FALSE;
+  }
+  // The temps of a save that was killed part-way go with the next save into
+  // their folder.
+  SceneRemoveStaleSaveTemps(lpszPathName);
   // Keeping the movie needs a movie to keep.
   const bool keep = m_skipRender && FileExists(target.c_str());
   m_skipRender = FALSE;
   if (keep) {
-    if (!CopyFileA(target.c_str(), temp.c_str(), FALSE)) {
+    if (!CopyFileA(target.c_str(), temp.c_str(), FALSE) || !CutTrailingFaces(temp)) {
       Message(kMsgSceneNotSaved, lpszPathName);
-      DeleteFileA(temp.c_str());
+      AbandonReplaceA(temp.c_str());
       return FALSE;
     }
   } else {
@@ -303,7 +403,7 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
     // Esc ends the render early; the frames done are kept and saved.
     if (status != 0 && status != kDocCancelled) {
       Message(MovieErrorMessage(MovErrorClass), lpszPathName);
-      DeleteFileA(temp.c_str());
+      AbandonReplaceA(temp.c_str());
       return FALSE;
     }
   }
@@ -321,15 +421,15 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
       Serialize(ar);
       ar.Close();
     }
-    ok = AviWriteChunk(&memory, temp.c_str(), kSceneChunkTag, nullptr, 0) == 1 &&
-         MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ok = AviWriteChunk(&memory, temp.c_str(), kSceneChunkTag, nullptr, 0) == 1 && WriteTextFaces(temp.c_str()) &&
+         FinishReplaceA(temp.c_str(), target.c_str());
     memory.Close();
   } catch (CException* e) {
     e->Delete();
     ok = false;
   }
   if (!ok) {
-    DeleteFileA(temp.c_str());
+    AbandonReplaceA(temp.c_str());
     // The scene stream's write marked the record saved; it is not.
     doc = DocGetCurrent();
     if (doc) {

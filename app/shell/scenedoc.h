@@ -35,6 +35,13 @@ enum : uint32_t {
   kSceneChunkTag = 0x454E4353u,  // "SCNE" in file order
 };
 
+// The save writes into the target's name with this added, then renames it
+// over the target.
+inline constexpr const char kSceneSaveTempSuffix[] = ".save~";
+// Removes the save temps in the folder of a file that no program is writing
+// any more (of a save that was killed part-way).  The count removed.
+int SceneRemoveStaleSaveTemps(LPCSTR fileInFolder);
+
 // Texts and messages.
 enum : UINT {
   kTxtUntitledScene = 290,

@@ -1,6 +1,7 @@
 // The application object: start-up, idle, shut-down, opening by name and
 // the program's file dialog.
 #include "app/shell/vexaapp.h"
+
 #include "app/shell/apphelp.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/shell/floatpal.h"
 #include "app/shell/geomfile.h"
 #include "app/shell/hookregistry.h"
+#include "app/shell/keptwork.h"
 #include "app/shell/moviedlg.h"
 #include "app/shell/pngfile.h"
 #include "app/shell/player.h"
@@ -427,6 +429,10 @@ BOOL CVexaApp::InitInstance() {
   }
   // Without a frame nothing could end the message loop.
   const BOOL running = AppMainFrame && ::IsWindow(AppMainFrame->GetSafeHwnd()) ? TRUE : FALSE;
+  // The session's end; what an earlier run left (a kept scene, a damaged
+  // registry file).
+  if (running) AppConnectEndSession();
+  if (running && !m_checkOut) AppAfterStart(this);
   // --check-connections: the call tables as this start-up left them, then
   // the program ends as when the user closes it.
   if (running && m_checkOut) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/winbase.h"
 #include "platform/base/windef.h"
 
 namespace kernel {
@@ -39,8 +40,53 @@ DWORD ReadWholeFileBytes(LPCSTR name, size_t limit, std::vector<uint8_t>* bytes)
 // Replaces a file's content: the bytes go to a new file in the same folder,
 // which is then renamed over the old one, so the file holds either the old or
 // the new content whatever happens.  A symbolic link is followed, so the file
-// it names is replaced and the link kept.  An existing file keeps its
-// permissions; a new one gets 0666 less the umask.  ERROR_SUCCESS or the error.
+// it names is replaced and the link kept.  The file is replaced as
+// FinishReplace does (its permissions, group and owner kept; a read-only one
+// refused with ERROR_WRITE_PROTECT and left as it was).  ERROR_SUCCESS or the
+// error.
 DWORD SaveWholeFile(const std::string& path, const std::string& bytes);
 
+// Replacing a user's file by way of a new file that some writer fills beside
+// it (host names; the ...A forms below take the program's names).  Every
+// writer that replaces a user's file goes through these, so that each one
+// treats the old file's permissions the same way.
+//
+// ERROR_SUCCESS when `path` may be replaced: it is not there, or it is a file
+// that this user may write and that has a write bit at all (a file without
+// any is read-only for the administrator too, whom the system would let write
+// it).  ERROR_WRITE_PROTECT for a read-only file, ERROR_ACCESS_DENIED for a
+// folder.
+DWORD CheckReplaceable(const std::string& path);
+// Makes `temp` ready to be filled: a target that may not be replaced is
+// refused as CheckReplaceable says; an old temp is removed and an empty one
+// made that only the user may read, so the new content is never readable by
+// others while it is written (a writer that opens it truncating keeps that).
+// The temp is marked as being written until FinishReplace or AbandonReplace,
+// so that RemoveStaleTemps of another program leaves it alone.
+DWORD BeginReplace(const std::string& path, const std::string& temp);
+// Puts a complete `temp` in the place of `path` in one rename.  It first
+// takes the old file's permission bits and, as far as the user may set them,
+// its group and owner (when the group cannot be kept the group's bits are
+// dropped, so that nobody gains access); a target that is not there yet gets
+// 0666 less the umask.  A symbolic link is followed.  On any failure the temp
+// is removed and the target left as it was.
+DWORD FinishReplace(const std::string& temp, const std::string& path);
+// Removes a temp that will not be finished.
+void AbandonReplace(const std::string& temp);
+// Removes the files of `folder` whose names end in `suffix` that no program
+// is writing (temps of a save that was killed part-way).  The count removed.
+int RemoveStaleTemps(const std::string& folder, const std::string& suffix);
+// The umask of the process, read without changing it.
+unsigned CurrentUmask();
+
 }  // namespace kernel
+
+#ifndef ERROR_WRITE_PROTECT
+#define ERROR_WRITE_PROTECT 19L
+#endif
+
+// The same on the program's names, with the last error set: TRUE or FALSE.
+BOOL CheckReplaceableA(LPCSTR path);
+BOOL BeginReplaceA(LPCSTR path, LPCSTR temp);
+BOOL FinishReplaceA(LPCSTR temp, LPCSTR path);
+void AbandonReplaceA(LPCSTR temp);

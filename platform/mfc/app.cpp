@@ -12,6 +12,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/savefile.h"
+#include "platform/mfc/endsession.h"
 #include "platform/mfc/cmdui.h"
 #include "platform/mfc/doctempl.h"
 #include "platform/mfc/frame.h"
@@ -206,6 +207,12 @@ BOOL CWinApp::PumpMessage() {
   // A failed read leaves nothing to dispatch.
   if (got == -1) {
     msg = MSG{};
+    return TRUE;
+  }
+  // The session ends (a signal, see endsession.h): the program closes as
+  // the user closes it, without questions.
+  if (!msg.hwnd && msg.message == WM_ENDSESSION) {
+    AfxEndSession(this);
     return TRUE;
   }
   if (!PreTranslateMessage(&msg)) {

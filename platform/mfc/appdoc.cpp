@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,6 +101,34 @@ constexpr Fallback kFallbacks[] = {
 };
 
 bool SamePath(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// What a program did to its recent list since it read it.  Another program
+// on the same configuration may have written the list since: the list
+// written is the one on disk with these changes, never this program's older
+// copy over the other's newer one.
+struct RecentChanges {
+  std::vector<std::string> added;    // the latest first
+  std::vector<std::string> removed;
+};
+
+std::map<const CWinApp*, RecentChanges>& Changes() {
+  static auto* changes = new std::map<const CWinApp*, RecentChanges>();
+  return *changes;
+}
+
+void Forget(std::vector<std::string>& list, const std::string& path) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SamePath(list[i], path)) {
+      list.erase(list.begin() + long(i));
+      return;
+    }
+}
+
+bool Holds(const std::vector<std::string>& list, const std::string& path) {
+  for (const std::string& p : list)
+    if (SamePath(p, path)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -261,6 +291,9 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID) {
         m_recentFiles.erase(m_recentFiles.begin() + long(i));
         break;
       }
+    RecentChanges& changes = Changes()[this];
+    Forget(changes.added, path);
+    if (!Holds(changes.removed, path)) changes.removed.push_back(path);
   }
   return TRUE;
 }
@@ -309,27 +342,36 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 
 // --- Recent files -------------------------------------------------------------------
 
-void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
-  m_nMaxMRU = nMaxMRU > kMaxRecent ? kMaxRecent : nMaxMRU;
-  m_recentFiles.clear();
-  int unreadable = 0;
-  for (UINT i = 0; i < m_nMaxMRU; ++i) {
+namespace {
+
+// The recent list as the profile holds it now.  The list holds the bytes of
+// the page it was written under; a name that is no text of the page in use
+// (a two-byte page's lead byte without its trail byte) is left out and
+// counted in *unreadable.
+std::vector<std::string> ReadRecentFileList(CWinApp& app, UINT max, int* unreadable = nullptr) {
+  std::vector<std::string> list;
+  for (UINT i = 0; i < max; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%u", i + 1);
-    CString path = GetProfileString(kRecentSection, key, "");
+    CString path = app.GetProfileString(kRecentSection, key, "");
     if (path.IsEmpty()) continue;
-    // The list holds the bytes of the page it was written under; a name
-    // that is no text of the page in use (a two-byte page's lead byte
-    // without its trail byte) is left out.
     const std::string name = (LPCSTR)path;
     if (CodePageToUtf8(name.data(), name.size()).find("\xEF\xBF\xBD") != std::string::npos) {
-      ++unreadable;
+      if (unreadable) ++*unreadable;
       continue;
     }
-    bool seen = false;
-    for (const std::string& p : m_recentFiles) seen = seen || SamePath(p, name);
-    if (!seen) m_recentFiles.push_back(name);
+    if (!Holds(list, name)) list.push_back(name);
   }
+  return list;
+}
+
+}  // namespace
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+  m_nMaxMRU = nMaxMRU > kMaxRecent ? kMaxRecent : nMaxMRU;
+  int unreadable = 0;
+  m_recentFiles = ReadRecentFileList(*this, m_nMaxMRU, &unreadable);
+  Changes().erase(this);
   if (unreadable) {
     const std::string text = std::to_string(unreadable) +
                              (unreadable == 1 ? " recent file name was" : " recent file names were") +
@@ -342,6 +384,18 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
 
 void CWinApp::SaveStdProfileSettings() {
   if (m_nMaxMRU == 0) return;
+  // This program's additions first, then the list on disk (another
+  // program's changes among it), then what this program still holds;
+  // without what this program took out.
+  const RecentChanges& changes = Changes()[this];
+  std::vector<std::string> merged;
+  auto take = [&](const std::string& path) {
+    if (merged.size() < m_nMaxMRU && !Holds(merged, path) && !Holds(changes.removed, path)) merged.push_back(path);
+  };
+  for (const std::string& p : changes.added) take(p);
+  for (const std::string& p : ReadRecentFileList(*this, m_nMaxMRU)) take(p);
+  for (const std::string& p : m_recentFiles) take(p);
+  m_recentFiles = merged;
   for (UINT i = 0; i < m_nMaxMRU; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%u", i + 1);
@@ -360,6 +414,11 @@ void CWinApp::AddToRecentFileList(LPCSTR lpszPathName) {
     }
   m_recentFiles.insert(m_recentFiles.begin(), path);
   if (m_recentFiles.size() > m_nMaxMRU) m_recentFiles.resize(m_nMaxMRU);
+  RecentChanges& changes = Changes()[this];
+  Forget(changes.added, path);
+  Forget(changes.removed, path);
+  changes.added.insert(changes.added.begin(), path);
+  if (changes.added.size() > m_nMaxMRU) changes.added.resize(m_nMaxMRU);
 }
 
 void CWinApp::UpdateRecentFileMenu(HMENU menu, UINT position) {

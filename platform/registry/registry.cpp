@@ -15,6 +15,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/savefile.h"
+#include "platform/registry/regdamage.h"
 #include "platform/registry/regtree.h"
 #include "platform/registry/sysanswers.h"
 
@@ -107,6 +108,25 @@ KeyRef ChildRef(const Key& parent, const Key* child) {
   return nullptr;
 }
 
+// The copy of a damaged registry file, until the start takes the report.
+std::string& DamagedCopy() {
+  static auto* copy = new std::string();
+  return *copy;
+}
+
+// A file that did not read whole is kept beside itself as it was, and
+// replaced by what could be read of it, so that the damage is found (and
+// reported) once and nothing of it is lost.
+bool KeepDamaged(State& s, const std::string& file, const std::string& text, const reg::Tree& tree) {
+  const std::string copy = file + ".damaged";
+  if (kernel::SaveWholeFile(copy, text) != ERROR_SUCCESS) {
+    s.writable = false;  // without its copy, never write over it
+    return false;
+  }
+  DamagedCopy() = copy;
+  return kernel::SaveWholeFile(file, reg::WriteText(tree)) == ERROR_SUCCESS;
+}
+
 // Reads the file when it is not the one the tree came from.  Open handles are
 // pointed at the keys of their paths in the new tree.
 void Refresh(State& s) {
@@ -116,6 +136,7 @@ void Refresh(State& s) {
   if (s.loaded && file == s.file && id == s.seen) return;
   auto tree = std::make_unique<reg::Tree>();
   s.writable = true;
+  bool rewritten = false;
   if (id.exists) {
     std::string text;
     if (kernel::ReadWholeFile(file, kRegistryLimit, &text) == ERROR_SUCCESS) {
@@ -123,7 +144,7 @@ void Refresh(State& s) {
       uint64_t t = ((uint64_t)id.mtime.tv_sec + 11644473600ull) * 10000000ull + (uint64_t)id.mtime.tv_nsec / 100;
       when.dwLowDateTime = (DWORD)t;
       when.dwHighDateTime = (DWORD)(t >> 32);
-      reg::ReadText(text, tree.get(), when);
+      if (!reg::ReadText(text, tree.get(), when)) rewritten = KeepDamaged(s, file, text, *tree);
     } else {
       s.writable = false;  // never write over a file we could not read
     }
@@ -141,7 +162,7 @@ void Refresh(State& s) {
   if (s.tree) s.tree->MarkDeleted();
   s.tree = std::move(tree);
   s.file = file;
-  s.seen = id;
+  s.seen = rewritten ? Identify(file) : id;
   s.loaded = true;
 }
 
@@ -588,4 +609,13 @@ void RegistryReloadForTests() {
   State& s = Registry();
   std::lock_guard<std::mutex> guard(s.lock);
   s.loaded = false;
+}
+
+std::string RegTakeDamagedCopy() {
+  State& s = Registry();
+  std::lock_guard<std::mutex> guard(s.lock);
+  Refresh(s);
+  std::string copy;
+  copy.swap(DamagedCopy());
+  return copy;
 }

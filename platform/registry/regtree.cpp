@@ -265,24 +265,33 @@ void Tree::MarkDeleted() {
   for (auto& root : roots) MarkTree(root.get());
 }
 
-void ReadText(std::string_view text, Tree* tree, FILETIME lastWrite) {
+bool ReadText(std::string_view text, Tree* tree, FILETIME lastWrite) {
   for (auto& root : tree->roots) root->lastWrite = lastWrite;
   Key* current = nullptr;
   size_t pos = 0;
+  bool whole = true, headed = false;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line == kHeader) continue;
+    if (line.empty()) continue;
+    if (line == kHeader) {
+      headed = true;
+      continue;
+    }
+    // Every file this program writes starts with its header.
+    if (!headed) whole = false;
     if (line.front() == '[') {
       current = line.size() >= 2 && line.back() == ']' ? KeyOfLine(line.substr(1, line.size() - 2), tree, lastWrite)
                                                         : nullptr;
-    } else if (current) {
-      ReadValueLine(line, current);
+      if (!current) whole = false;
+    } else if (!current || !ReadValueLine(line, current)) {
+      whole = false;
     }
   }
+  return whole && (headed || text.empty());
 }
 
 std::string WriteText(const Tree& tree) {

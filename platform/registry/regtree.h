@@ -64,7 +64,9 @@ struct Tree {
 };
 
 // Reads the text form into an empty tree; every key read gets lastWrite.
-void ReadText(std::string_view text, Tree* tree, FILETIME lastWrite);
+// False when some of the text could not be read (a damaged file): what
+// could be read is in the tree all the same.
+bool ReadText(std::string_view text, Tree* tree, FILETIME lastWrite);
 std::string WriteText(const Tree& tree);
 
 // Compares ASCII letters without regard to case.

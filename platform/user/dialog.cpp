@@ -401,6 +401,14 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
       break;
     }
     if (got == -1) break;
+    // The session's end (a thread message) cancels the dialog, as nobody
+    // is there to answer it; the caller's loop gets the message again.
+    if (!msg.hwnd && msg.message == WM_ENDSESSION) {
+      PostMessageA(nullptr, msg.message, msg.wParam, msg.lParam);
+      run.ended = true;
+      run.result = IDCANCEL;
+      break;
+    }
     // IsDialogMessageA passes the message to the filter hooks first.
     if (run.destroyed || !IsDialogMessageA(dlg, &msg)) {
       TranslateMessage(&msg);

@@ -664,7 +664,8 @@ BOOL TmpSaveAs(LPCSTR target, TmpId* id) {
     if (folder[0] == '\0') std::snprintf(folder, sizeof folder, "./");
     char partial[MAX_PATH] = {};
     if (GetTempFileNameA(folder, "~SK", 0, partial) == 0) return FALSE;
-    if (!MmioCopyFile(partial, path.c_str()) || !MoveFileExA(partial, target, MOVEFILE_REPLACE_EXISTING)) {
+    // The copy takes a replaced target's permissions (kernel::FinishReplace).
+    if (!MmioCopyFile(partial, path.c_str()) || !FinishReplaceA(partial, target)) {
       DeleteFileA(partial);
       return FALSE;
     }

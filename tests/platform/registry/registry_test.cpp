@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/registry/regdamage.h"
 #include "platform/registry/registry.h"
 #include "tests/platform/kernel/envguard.h"
 #include "tests/support/testsupport.h"
@@ -331,6 +332,19 @@ TEST_F(Registry, BadLinesAreDroppedAndAnUnreadableFileIsNeverOverwritten) {
   HKEY root;
   ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, nullptr, &root), ERROR_SUCCESS);
   EXPECT_EQ(RegEnumKeyA(root, 1, name, sizeof name), ERROR_NO_MORE_ITEMS);
+  // The damaged file is kept aside as it was, once, and what was read of it
+  // is the file now: a second read finds nothing damaged.
+  const std::string damaged = ReadFileBytes(File() + ".damaged");
+  EXPECT_EQ(damaged.rfind("garbage\n", 0), 0u);
+  EXPECT_EQ(RegTakeDamagedCopy(), File() + ".damaged");
+  EXPECT_EQ(RegTakeDamagedCopy(), "");
+  RegistryReloadForTests();
+  HKEY again;
+  ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Good", &again), ERROR_SUCCESS);
+  EXPECT_EQ(QueryBytes(again, "ok"), "\x01\x02");
+  RegCloseKey(again);
+  EXPECT_EQ(RegTakeDamagedCopy(), "");
+  EXPECT_EQ(ReadFileBytes(File()).rfind("KINRA3D REGISTRY 1\n", 0), 0u);
 
   // A registry file that cannot be read is left alone: changes are refused.
   std::string other = config_.file("other");

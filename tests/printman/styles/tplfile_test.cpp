@@ -128,6 +128,30 @@ TEST_F(TplTest, AnExistingNameAsksAndNoLeavesTheFile) {
   EXPECT_EQ(after.substr(145, 32), std::string(32, 'f'));
 }
 
+// A style saved into the user's file keeps the file's modes; a read-only
+// file is refused with its message before any question, and left as it was.
+TEST_F(TplTest, ASaveKeepsTheFilesModesAndRefusesAReadOnlyOne) {
+  Save("Proof", 'p');
+  for (mode_t mode : {0600, 0640, 0644}) {
+    ASSERT_EQ(chmod(user_.c_str(), mode), 0);
+    Save("Final", char('a' + (mode & 7)));
+    struct stat st {};
+    ASSERT_EQ(stat(user_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    HeadlessQueueMessageBoxAnswer(IDYES);  // the replace question of the next one
+  }
+  HeadlessClearMessageBoxes();
+  const std::string before = User();
+  ASSERT_EQ(chmod(user_.c_str(), 0444), 0);
+  ASSERT_TRUE(TplSetCurrentName("Proof"));
+  EXPECT_EQ(TplSaveStyle(nullptr), 0);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text, RtLoadString(61605));
+  EXPECT_EQ(RtLoadString(61605), std::string("The file could not be written: it is read-only."));
+  EXPECT_EQ(User(), before);
+  chmod(user_.c_str(), 0644);
+}
+
 TEST_F(TplTest, NamesOverEighteenCharactersAreRefused) {
   EXPECT_TRUE(TplSetCurrentName(std::string(18, 'n').c_str()));
   EXPECT_FALSE(TplSetCurrentName(std::string(19, 'n').c_str()));

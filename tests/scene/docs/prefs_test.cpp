@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/byteorder.h"
 #include "scene/dochooks.h"
@@ -194,6 +196,37 @@ TEST_F(PrefsTest, ToolWindowsSavedAndReopened) {
   PrefsSetOptions(PrefsGetOptions() & ~1u);
   EXPECT_EQ(PrefsReopenToolWindows(), 0);
   EXPECT_EQ(rollupShown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The preferences written again keep the file's modes; a read-only file
+// is left as it was and the write says it failed.
+TEST_F(PrefsTest, AWriteKeepsTheFilesModesAndLeavesAReadOnlyOne) {
+  OSErr status = 1;
+  PrefsInit(&status);
+  ASSERT_EQ(status, 0);
+  const std::string before = testsupport::ReadFileBytes(path_);
+  for (mode_t mode : {0600, 0640, 0644}) {
+    ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+    EXPECT_EQ(PrefsWriteFile(), 0) << std::oct << mode;
+    EXPECT_EQ(ModeOf(path_), mode);
+  }
+  for (mode_t mode : {0444, 0400}) {
+    ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+    EXPECT_NE(PrefsWriteFile(), 0) << std::oct << mode;
+    EXPECT_EQ(ModeOf(path_), mode);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path_) == before);
+  }
+  EXPECT_NE(::access((path_ + ".new").c_str(), F_OK), 0);
+  ::chmod(path_.c_str(), 0644);
 }
 
 }  // namespace

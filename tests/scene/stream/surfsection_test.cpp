@@ -1,5 +1,6 @@
 // The surfaces section, surface library files and the render output block.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -163,6 +164,18 @@ TEST_F(SurfSectionTest, LibraryFileRoundTrip) {
   EXPECT_EQ((*(*list)->next)->channel[0].shade, (void*)&RndShadePictureMap);
   ASSERT_EQ(SrfLibWriteFile(list, &where), 1);
   EXPECT_TRUE(first == testsupport::ReadFileBytes(path));
+  // A library written again keeps its file's modes; a read-only one is
+  // refused and left as it was.
+  for (mode_t mode : {0600, 0640, 0644, 0444}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(SrfLibWriteFile(list, &where), mode == 0444 ? 0 : 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_TRUE(first == testsupport::ReadFileBytes(path));
+  }
+  ::chmod(path.c_str(), 0644);
   SrfDisposeList(list);
   FileSpec missing;
   TbFileSpecSetPath(&missing, dir_.file("none.srf").c_str());

@@ -7,6 +7,7 @@
 #include "app/dialogs/objpropdlg.h"
 #include "engine/selection.h"
 #include "mac/memory.h"
+#include "scene/textface.h"
 #include "tests/app/dialogs/objprops/objpropsfixture.h"
 
 namespace {
@@ -383,27 +384,38 @@ TEST_F(RunnerTest, TextObjectsShowFourPagesAndEachGetsItsOwnRecord) {
 namespace {
 
 // The font of the last applied text page opens the next one, in object
-// mode as in text mode.
+// mode as in text mode, for a text without a face of its own (one read
+// from a file written before faces were kept); a text with its own face
+// opens with it.
 TEST_F(RunnerTest, TheLastTextFontOpensATextObjectsPage) {
   SceneObject* t = NewText("Hi");
   ASSERT_NE(t, nullptr);
   LastTextFont = LastTextFontRecord{};
-  std::strcpy(LastTextFont.faceName, "DejaVu Sans");
+  std::strcpy(LastTextFont.faceName, "DejaVu Serif");
   LastTextFont.weight = FW_BOLD;
-  std::string face;
-  LONG weight = 0;
-  Probe() = [&](HWND dialog) {
-    TextDialogRecord* r = Dialog(dialog)->Record();
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(r->font, nullptr);
-    face = r->font->font.lfFaceName;
-    weight = r->font->font.lfWeight;
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  struct Case {
+    bool own;
+    const char* face;
+    LONG weight;
   };
-  ObjPropsDlgRun(t, 0, nullptr);
+  for (const Case c : {Case{true, "DejaVu Sans", FW_NORMAL}, Case{false, "DejaVu Serif", FW_BOLD}}) {
+    SCOPED_TRACE(c.own);
+    if (!c.own) TextFaceForget(t);
+    std::string face;
+    LONG weight = 0;
+    Probe() = [&](HWND dialog) {
+      TextDialogRecord* r = Dialog(dialog)->Record();
+      ASSERT_NE(r, nullptr);
+      ASSERT_NE(r->font, nullptr);
+      face = r->font->font.lfFaceName;
+      weight = r->font->font.lfWeight;
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    ObjPropsDlgRun(t, 0, nullptr);
+    EXPECT_EQ(face, c.face);
+    EXPECT_EQ(weight, c.weight);
+  }
   LastTextFont = LastTextFontRecord{};
-  EXPECT_EQ(face, "DejaVu Sans");
-  EXPECT_EQ(weight, FW_BOLD);
 }
 
 }  // namespace

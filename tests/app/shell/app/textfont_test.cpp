@@ -18,14 +18,23 @@
 #include <vector>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/objprops.h"
+#include "app/shell/scenedoc.h"
 #include "app/shell/sceneframe.h"
+#include "app/dialogs/textpage.h"
 #include "appfixture.h"
 #include "engine/contour.h"
 #include "engine/object.h"
 #include "engine/outline.h"
+#include "engine/selection.h"
 #include "engine/tree.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/user/vkeys.h"
+#include "render/view.h"
+#include "scene/chunkstore.h"
+#include "scene/objmenu.h"
+#include "scene/textface.h"
+#include "tests/support/testsupport.h"
 #include "tests/platform/user/dlgscript.h"
 
 namespace apptest {
@@ -241,6 +250,71 @@ TEST_F(TextFontTest, TheFaceChosenInTheFontDialogMakesTheTextsOutlines) {
 
   CheckTheText();
   // The new text is not kept.
+  HeadlessQueueMessageBoxAnswer(IDNO);
+  Stop(app);
+}
+
+// A title keeps its face: made in DejaVu Serif Bold, saved, the program
+// ended and started again (with nothing applied in that run), the scene
+// opened; the text's page shows the text's own face, and a letter changed
+// there rebuilds the text in it, not in the default face.
+TEST_F(TextFontTest, AReopenedTextKeepsItsFaceWhenItIsEdited) {
+  testsupport::ScratchDir dir;
+  const std::string path = dir.file("title.k3d");
+  {
+    CVexaApp app;
+    ASSERT_TRUE(Start(app));
+    app.OnFileNew();
+    Pump();
+    MakeText("xBa", "DejaVu Serif", "Bold");
+    CSceneDoc* doc = AppMainFrame->SceneDocument();
+    ASSERT_NE(doc, nullptr);
+    EngSetFrameRate(4);
+    ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
+    Stop(app);
+  }
+  // The faces went into their own chunk beside the scene's.
+  EXPECT_EQ(AviHasChunk(path.c_str(), kTextFaceChunkTag), 1);
+  EXPECT_EQ(AviHasChunk(path.c_str(), kSceneChunkTag), 1);
+  // A new run has applied no face yet.
+  LastTextFont = LastTextFontRecord{};
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+  Pump();
+  SceneObject* head = nullptr;
+  EngWalkTree(EngGetSceneRoot(), FindText, &head);
+  ASSERT_NE(head, nullptr);
+  EngClearSelection();
+  EngSelectObject(head);
+  LOGFONTA own{};
+  ASSERT_TRUE(TextFaceApply(head, &own));
+  EXPECT_STREQ(own.lfFaceName, "DejaVu Serif");
+  EXPECT_EQ(own.lfWeight, 700);
+  // Object > Info on the text: the object dialog with its Text page, the
+  // last letter typed over, OK.
+  std::string shown;
+  script_.Start({
+      [&](HWND dialog) {
+        auto* props = dynamic_cast<CObjectPropsDlg*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(props, nullptr);
+        ASSERT_NE(props->TextPage(), nullptr);
+        HWND page = props->TextPage()->m_hWnd;
+        char text[128] = "";
+        GetDlgItemTextA(page, IDC_TEXT_FONT_SHOWN, text, sizeof text);
+        shown = text;
+        HWND edit = GetDlgItem(page, IDC_TEXT_EDIT);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, "xBu");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_TEXT_EDIT, EN_CHANGE), LPARAM(edit));
+      },
+      [&](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); },
+  });
+  EditDoCommand(0, kObjItemInfo);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(shown, "DejaVu Serif, Bold");
+  CheckTheText();
   HeadlessQueueMessageBoxAnswer(IDNO);
   Stop(app);
 }
