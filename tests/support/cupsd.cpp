@@ -79,28 +79,34 @@ int CupsdServer::LastJob(const std::string& queue) const {
 }
 
 bool CupsdServer::AddQueue(const std::string& queue, const std::string& model, std::string* why) {
+  // The driver's PPD as the server makes it, with the server's own filters:
+  // a document reaches the device only through what a stock queue runs.
   if (Run("lpadmin -p " + queue + " -E -v file:" + OutputOf(queue) + " -m " + model) != 0) {
     *why = "lpadmin could not add " + queue + " with " + model;
     return false;
   }
-  // The driver's PPD, given a pass-through filter for raw documents.
-  std::string ppd = ReadText(folder_ + "/ppd/" + queue + ".ppd");
-  size_t at = ppd.find("*LanguageLevel:");
-  if (at == std::string::npos) {
-    *why = "the PPD of " + queue + " names no language level";
-    return false;
-  }
-  at = ppd.find('\n', at);
-  if (at == std::string::npos) at = ppd.size();
-  std::string filters = "\n*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"";
-  if (ppd.find("*cupsFilter") == std::string::npos) filters += "\n*cupsFilter: \"application/vnd.cups-postscript 0 -\"";
-  ppd.insert(at, filters);
-  std::string file = folder_ + "/" + queue + ".ppd";
-  if (!WriteText(file, ppd) || Run("lpadmin -p " + queue + " -P " + file) != 0) {
-    *why = "lpadmin could not give " + queue + " its PPD";
-    return false;
-  }
   return true;
+}
+
+int CupsdServer::PagesLogged(int job) const {
+  // "queue user job date-time page copies ..." for every page a filter
+  // reported, or "... total N ..." once for the whole job.
+  std::istringstream log(ReadText(folder_ + "/log/page_log"));
+  std::string line;
+  int pages = 0, total = -1;
+  while (std::getline(log, line)) {
+    std::istringstream fields(line);
+    std::string queue, user, date, time, page;
+    int id = 0;
+    if (!(fields >> queue >> user >> id >> date >> time >> page) || id != job) continue;
+    if (page == "total") {
+      int n = 0;
+      if (fields >> n) total = n;
+    } else {
+      ++pages;
+    }
+  }
+  return total >= 0 ? total : pages;
 }
 
 bool CupsdServer::Start(std::string* why) {

@@ -2,9 +2,9 @@
 // configuration, spool and log in a temporary folder, listening only on a
 // local socket that CUPS_SERVER names, with two queues on file: devices:
 // a PostScript queue (the sample generic PostScript driver) and a raster
-// queue (the sample 9-pin driver).  Both get a pass-through filter for raw
-// documents, since the server writes nothing to a file: device for a
-// document that no filter handles.
+// queue (the sample 9-pin driver), each with the PPD the server makes of its
+// driver and nothing added: documents reach the device file only through the
+// server's own filters, as on a user's machine.
 //
 // Register it once per binary:
 //   ::testing::AddGlobalTestEnvironment(new testsupport::CupsdEnvironment);
@@ -40,6 +40,8 @@ class CupsdServer {
   int WaitForJob(int job) const;
   // The newest job of a queue (of every state); 0 when it has none.
   int LastJob(const std::string& queue) const;
+  // The pages the server's page log counts for a job (0 when it names none).
+  int PagesLogged(int job) const;
   // Empties a queue's output file.
   void ClearOutput(const std::string& queue) const;
 

@@ -21,7 +21,6 @@
 using testsupport::CupsdServer;
 using testsupport::Decode;
 using testsupport::Decoded;
-using testsupport::SplitPngs;
 
 namespace {
 
@@ -100,12 +99,25 @@ std::string Profile(const char* section, const char* key) {
   return value;
 }
 
-// A PostScript stream with every byte value in it, the end-of-job byte too.
-std::string PostScriptJob() {
-  std::string ps = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n";
-  for (int i = 0; i < 256; ++i) ps += static_cast<char>(i);
-  ps += "\n%%Page: 1 1\nnewpath 72 72 moveto 144 72 lineto stroke showpage\n%%EOF\n";
+// A one-page PostScript job: a black square an inch from the sheet's lower
+// left corner, an inch wide.
+std::string PostScriptJob(bool ownFirstLine) {
+  std::string ps = ownFirstLine ? "%!PS-Adobe-3.0\n" : "";
+  ps += "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n0 setgray 72 72 72 72 rectfill showpage\n";
+  if (ownFirstLine) ps += "%%EOF\n";
   return ps;
+}
+
+// The square of PostScriptJob on a page drawn at 72 dots per inch (y down
+// from the top of the sheet, whose size is the queue's default paper).
+void ExpectSquare(const Decoded& page, const std::string& what) {
+  const int h = page.height;
+  ASSERT_GT(h, 200) << what;
+  EXPECT_TRUE(page.Black(80, h - 80)) << what;
+  EXPECT_TRUE(page.Black(140, h - 140)) << what;
+  EXPECT_TRUE(page.White(60, h - 80)) << what;
+  EXPECT_TRUE(page.White(150, h - 80)) << what;
+  EXPECT_TRUE(page.White(80, h - 150)) << what;
 }
 
 }  // namespace
@@ -181,79 +193,104 @@ TEST_F(Server, StatusOfIdleAndStoppedQueues) {
   server_->ClearOutput(CupsdServer::kRasterQueue);
 }
 
-TEST_F(Server, PassThroughBytesReachTheDeviceExactlyAndAsLpSendsThem) {
-  const std::string job = PostScriptJob();
+// The queue is a stock one: its device receives what the server's filters
+// make of the document, so a document sent with the wrong type (raw) would
+// leave the device file empty and the page log without a page.
+TEST_F(Server, PassThroughPostScriptIsFilteredAndPrintsAsLpPrintsIt) {
+  for (bool ownFirstLine : {true, false}) {
+    const std::string job = PostScriptJob(ownFirstLine);
+    const std::string what = ownFirstLine ? "a whole job" : "a job framed for a driver";
+    server_->ClearOutput(CupsdServer::kPostScriptQueue);
+    HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{sizeof(DOCINFOA), "pass-through", nullptr, nullptr, 0};
+    int id = StartDocA(dc, &info);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // In pieces, as the PostScript route writes.
+    for (size_t at = 0; at < job.size(); at += 20)
+      ASSERT_EQ(PassThrough(dc, job.substr(at, 20)), static_cast<int>(std::min<size_t>(20, job.size() - at)));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED) << what;
+    EXPECT_EQ(server_->PagesLogged(id), 1) << what;
+    const std::string device = server_->folder() + "/ours.ps";
+    testsupport::WriteFileBytes(device, testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)));
+    EXPECT_EQ(testsupport::ReadFileBytes(device).compare(0, 4, "%!PS"), 0) << what;
+    std::vector<Decoded> pages;
+    ASSERT_TRUE(testsupport::RenderPages(device, 72, &pages)) << what;
+    ASSERT_EQ(pages.size(), 1u) << what;
+    ExpectSquare(pages[0], what);
+  }
+  // The same job through the command-line client prints the same page.
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOA info{sizeof(DOCINFOA), "pass-through", nullptr, nullptr, 0};
-  int id = StartDocA(dc, &info);
-  ASSERT_GT(id, 0);
-  ASSERT_GT(StartPage(dc), 0);
-  // In pieces, as the PostScript route writes.
-  for (size_t at = 0; at < job.size(); at += 100)
-    ASSERT_EQ(PassThrough(dc, job.substr(at, 100)), static_cast<int>(std::min<size_t>(100, job.size() - at)));
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
-  const std::string ours = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
-  EXPECT_EQ(ours, job);
-  // The same file through the command-line client.
-  server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  std::string file = server_->folder() + "/job.prn";
-  testsupport::WriteFileBytes(file, job);
-  ASSERT_EQ(server_->Run("lp -o raw -d " + std::string(CupsdServer::kPostScriptQueue) + " '" + file + "'"), 0);
-  cups_job_t* jobs = nullptr;
-  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, CupsdServer::kPostScriptQueue, 0, CUPS_WHICHJOBS_ALL);
-  int last = 0;
-  for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
-  cupsFreeJobs(n, jobs);
-  ASSERT_GT(last, id);
+  std::string file = server_->folder() + "/job.ps";
+  testsupport::WriteFileBytes(file, PostScriptJob(true));
+  ASSERT_EQ(server_->Run("lp -d " + std::string(CupsdServer::kPostScriptQueue) + " '" + file + "'"), 0);
+  const int last = server_->LastJob(CupsdServer::kPostScriptQueue);
   ASSERT_EQ(server_->WaitForJob(last), IPP_JSTATE_COMPLETED);
-  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), ours);
+  EXPECT_EQ(server_->PagesLogged(last), 1);
+  const std::string device = server_->folder() + "/lp.ps";
+  testsupport::WriteFileBytes(device, testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)));
+  std::vector<Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(device, 72, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectSquare(pages[0], "lp");
 }
 
-TEST_F(Server, GdiPagesArePngDocumentsAtTheJobResolution) {
-  server_->ClearOutput(CupsdServer::kRasterQueue);
-  DEVMODEA mode{};
-  mode.dmSize = sizeof mode;
-  mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
-  mode.dmPrintQuality = 300;
-  mode.dmYResolution = 300;
-  HDC dc = CreateDCA(nullptr, CupsdServer::kRasterQueue, nullptr, &mode);
-  ASSERT_NE(dc, nullptr);
-  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
-  int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
-  int id = StartDocA(dc, &info);
-  ASSERT_GT(id, 0);
-  HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+// Pages drawn through the context go as one PostScript document of their
+// pictures: every stock queue filters it for its printer and logs each page,
+// and on the PostScript queue the rendered sheet shows each picture where
+// it was drawn, at its size.
+TEST_F(Server, GdiPagesArePostScriptPagesThatKeepTheirPlace) {
   const RECT rects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
-  for (const RECT& r : rects) {
-    ASSERT_GT(StartPage(dc), 0);
-    RECT fill = r;
-    FillRect(dc, &fill, static_cast<HBRUSH>(black));
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
-  auto pngs = SplitPngs(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kRasterQueue)));
-  ASSERT_EQ(pngs.size(), 2u);
-  for (int i = 0; i < 2; ++i) {
-    Decoded page;
-    ASSERT_TRUE(Decode(pngs[i], &page));
-    EXPECT_EQ(page.width, 2550);  // Letter at 300 dots per inch
-    EXPECT_EQ(page.height, 3300);
-    const RECT& r = rects[i];
-    EXPECT_TRUE(page.Black(r.left + offsetX, r.top + offsetY)) << i;
-    EXPECT_TRUE(page.Black(r.right - 1 + offsetX, r.bottom - 1 + offsetY)) << i;
-    EXPECT_TRUE(page.White(r.left - 1 + offsetX, r.top + offsetY)) << i;
-    EXPECT_TRUE(page.White(r.right + offsetX, r.bottom + offsetY)) << i;
-    // The other page's rectangle is not on this one: each page starts white.
-    const RECT& o = rects[1 - i];
-    EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << i;
+  for (const char* queue : {CupsdServer::kPostScriptQueue, CupsdServer::kRasterQueue}) {
+    server_->ClearOutput(queue);
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+    mode.dmPrintQuality = 300;
+    mode.dmYResolution = 300;
+    HDC dc = CreateDCA(nullptr, queue, nullptr, &mode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
+    int id = StartDocA(dc, &info);
+    ASSERT_GT(id, 0);
+    HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+    for (const RECT& r : rects) {
+      ASSERT_GT(StartPage(dc), 0);
+      RECT fill = r;
+      FillRect(dc, &fill, static_cast<HBRUSH>(black));
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED) << queue;
+    EXPECT_EQ(server_->PagesLogged(id), 2) << queue;
+    const std::string output = testsupport::ReadFileBytes(server_->OutputOf(queue));
+    ASSERT_FALSE(output.empty()) << queue;
+    if (std::string(queue) != CupsdServer::kPostScriptQueue) continue;  // the 9-pin printer's own language
+    const std::string device = server_->folder() + "/pages.ps";
+    testsupport::WriteFileBytes(device, output);
+    std::vector<Decoded> pages;
+    ASSERT_TRUE(testsupport::RenderPages(device, 300, &pages));
+    ASSERT_EQ(pages.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      const Decoded& page = pages[i];
+      EXPECT_EQ(page.width, 2550);  // Letter at 300 dots per inch
+      EXPECT_EQ(page.height, 3300);
+      const RECT& r = rects[i];
+      EXPECT_TRUE(page.Black(r.left + offsetX + 1, r.top + offsetY + 1)) << i;
+      EXPECT_TRUE(page.Black(r.right - 2 + offsetX, r.bottom - 2 + offsetY)) << i;
+      EXPECT_TRUE(page.White(r.left - 2 + offsetX, r.top + offsetY)) << i;
+      EXPECT_TRUE(page.White(r.right + 1 + offsetX, r.bottom + 1 + offsetY)) << i;
+      // The other page's rectangle is not on this one: each page starts white.
+      const RECT& o = rects[1 - i];
+      EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << i;
+    }
   }
 }
 

@@ -2,9 +2,10 @@
 // the program started on the virtual X server (KINRA_TEST_DISPLAY; skipped
 // without one) with this binary's private print server, File > New,
 // File > Print..., Alt+P and Home choose the first queue of the printer list
-// (the PostScript test queue), Return (OK).  The job arrives at that queue,
-// completes, and its device holds the page: one PNG picture of the sheet
-// with the current view's picture at its top-left corner.
+// (the PostScript test queue: the stock generic PostScript driver, nothing
+// added), Return (OK).  The job arrives at that queue, completes, the
+// server logs one page, and its device holds PostScript that Ghostscript
+// draws as one sheet with the current view's picture at its top-left corner.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ constexpr unsigned long kHome = 0xFF50;
 const char kDialogCaption[] = "Print";
 
 struct PrintRun : desktop::Road {
-  int job = 0, jobState = 0;
+  int job = 0, jobState = 0, pagesLogged = -1;
   std::string device;  // what the queue's device wrote
 
   PrintRun() { services = false; }
@@ -70,6 +71,7 @@ struct PrintRun : desktop::Road {
     };
     if (!xdrive::Driver::WaitFor(jobArrived, kStepWait)) return (void)Fail("a job at the PostScript queue");
     jobState = server->WaitForJob(job);
+    pagesLogged = server->PagesLogged(job);
     device = testsupport::ReadFileBytes(server->OutputOf(CupsdServer::kPostScriptQueue));
     Exit(x, program, bar, frame.id);
   }
@@ -87,10 +89,15 @@ TEST(DesktopPrint, TheJobArrivesAtTheChosenQueueAndCompletes) {
 // pixels (the view's dark background) at the printable area's corner.
 TEST(DesktopPrint, ThePageHoldsTheViewsPictureAtItsCorner) {
   PRINT_RUN(run);
-  auto pages = testsupport::SplitPngs(run->device);
-  ASSERT_EQ(pages.size(), 1u) << run->device.size() << " bytes at the device";
-  testsupport::Decoded page;
-  ASSERT_TRUE(testsupport::Decode(pages[0], &page));
+  EXPECT_EQ(run->pagesLogged, 1);
+  ASSERT_EQ(run->device.compare(0, 4, "%!PS"), 0) << run->device.size() << " bytes at the device";
+  testsupport::ScratchDir dir;
+  const std::string file = dir.path() + "/device.ps";
+  testsupport::WriteFileBytes(file, run->device);
+  std::vector<testsupport::Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(file, 72, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  const testsupport::Decoded& page = pages[0];
   ASSERT_GT(page.width, 200);
   ASSERT_GT(page.height, 200);
   EXPECT_TRUE(page.White(page.width - 20, page.height - 20));
