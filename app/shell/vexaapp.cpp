@@ -64,6 +64,7 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/splash.h"
+#include "platform/user/userhooks.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/tmpfile.h"
 #include "suite/runtime/wlib.h"
@@ -185,6 +186,35 @@ CVexaApp::~CVexaApp() {
   if (gApp == this) gApp = nullptr;
 }
 
+namespace {
+
+int (*gBoxWithoutSplash)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
+
+// A box shown while the splash stands (a file named on the command line
+// that is not there, a damaged configuration): the splash goes first, so
+// that the box is not hidden under it and the user can answer it.
+int BoxAfterSplash(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (HWND splash = SplashWindow()) DestroyWindow(splash);
+  return gBoxWithoutSplash ? gBoxWithoutSplash(owner, text, caption, type) : IDCANCEL;
+}
+
+}  // namespace
+
+// On a display the window system's message boxes are shown by a hook; the
+// splash's closing goes before it while the start-up runs.
+void CVexaApp::CloseSplashBeforeBoxes(bool on) {
+  UserHooks hooks = UserGetHooks();
+  if (on && hooks.messageBox && hooks.messageBox != BoxAfterSplash) {
+    gBoxWithoutSplash = hooks.messageBox;
+    hooks.messageBox = BoxAfterSplash;
+    UserSetHooks(&hooks);
+  } else if (!on && hooks.messageBox == BoxAfterSplash) {
+    hooks.messageBox = gBoxWithoutSplash;
+    gBoxWithoutSplash = nullptr;
+    UserSetHooks(&hooks);
+  }
+}
+
 BOOL CVexaApp::InitInstance() {
   // 1. The resource library: without it the program ends (the loader has
   // shown its message).
@@ -286,6 +316,7 @@ BOOL CVexaApp::InitInstance() {
     info.listBCount = 1;
     SplashShow(&info, SW_SHOWNORMAL);
     m_bSplashShown = TRUE;
+    CloseSplashBeforeBoxes(true);
   }
 
   // 9. The suite libraries, in their order.
@@ -420,6 +451,7 @@ BOOL CVexaApp::InitInstance() {
   // 19. The splash goes.
   if (m_bSplashShown) {
     Step("splash close");
+    CloseSplashBeforeBoxes(false);
     SplashClose();
   }
   // Without a frame nothing could end the message loop.
