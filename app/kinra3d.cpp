@@ -31,6 +31,7 @@
 
 #include "app/shell/display.h"
 #include "app/shell/player.h"
+#include "app/shell/shellopen.h"
 #include "app/shell/vexaapp.h"
 #include "platform/user/winuser.h"
 
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
   const bool checkConnections = command.checkConnections;
   const int width = command.width, height = command.height;
   std::vector<char*> rest = command.rest;
+  // The desktop's open: a program already running on this configuration
+  // takes the file, and this start ends.
+  if (command.open && AppHandToRunningProgram(command.open)) return 0;
 
   // With a display the window system shows its windows there; without one
   // (or when it cannot be opened) it stays headless.

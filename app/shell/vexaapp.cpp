@@ -65,6 +65,8 @@
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/splash.h"
 #include "platform/user/userhooks.h"
+#include "platform/x11/x11presenter.h"
+#include "app/shell/shellopen.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/tmpfile.h"
 #include "suite/runtime/wlib.h"
@@ -464,7 +466,29 @@ BOOL CVexaApp::InitInstance() {
     std::fflush(m_checkOut);
     ::PostMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
   }
+  // The shell's open of a file for the program that runs (a start with
+  // --open hands it over): listened for while a user's program is shown on
+  // a display.
+  if (running && !m_checkOut && m_screenshotPath.empty() && X11Connection())
+    AppListenForShellOpen([](const std::string& file) {
+      if (gApp) gApp->OpenFromShell(file);
+    });
   return running;
+}
+
+void CVexaApp::OpenFromShell(const std::string& file) {
+  HWND frame = AppMainFrame ? AppMainFrame->GetSafeHwnd() : nullptr;
+  if (!frame || !::IsWindow(frame)) return;
+  // To the front first, so that what the open says (a file that is not
+  // there) is seen.
+  if (::IsIconic(frame)) ::ShowWindow(frame, SW_RESTORE);
+  ::SetForegroundWindow(frame);
+  X11BringToFront(frame);
+  // As File > Open opens the file it was given.
+  SetPort(TbGetToolPalette());
+  TbSetModeFlags(MODE_LOADING, 1);
+  OpenDocumentFile(file.c_str());
+  TbSetModeFlags(MODE_LOADING, 0);
 }
 
 BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
@@ -568,6 +592,7 @@ void CVexaApp::TakeScreenshotWhenDrawn() {
 }
 
 int CVexaApp::ExitInstance() {
+  AppStopShellOpen();
   if (!AppResourceInstance) return CWinApp::ExitInstance();
   RtFreeResourceLibrary(AppResourceInstance);
   AppResourceInstance = nullptr;

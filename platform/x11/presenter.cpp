@@ -209,6 +209,7 @@ class X11Presenter : public UserPresenter {
   bool UsingShm() const { return shmOffered_ && shmWanted_; }
   bool Managed() const { return manager_ != 0; }
   unsigned long ManagerMoves() const { return managerMoves_; }
+  bool BringToFront(HWND hwnd);
   void UseShm(bool use) { shmWanted_ = use; }
   bool UsingInputShapes() const { return inputShapesOffered_ && inputShapesWanted_; }
   void UseInputShapes(bool use) { inputShapesWanted_ = use; }
@@ -1328,6 +1329,34 @@ void X11Presenter::ManagerMoveEnded(bool released) {
   focusSynced_ = nullptr;  // SyncFocusAndCapture sets it again
 }
 
+bool X11Presenter::BringToFront(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || !it->second.mapped) return false;
+  const Window window = it->second.window;
+  if (manager_) {
+    // Source 1: an application asks; the time of the last input we saw.
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = window;
+    m.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+    m.xclient.format = 32;
+    m.xclient.data.l[0] = 1;
+    m.xclient.data.l[1] = long(g_shared.lastTime);
+    XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+  } else {
+    XRaiseWindow(dpy_, window);
+    if (it->second.viewable) {
+      g_trap = {true, 0};
+      XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
+      XSync(dpy_, False);
+      g_trap = {};
+    }
+  }
+  focusSynced_ = nullptr;
+  XFlush(dpy_);
+  return true;
+}
+
 // WM_TAKE_FOCUS: the manager offers the focus to a top-level window (a
 // click on it, the end of a move, Alt+Tab).  It goes to the window system's
 // active window when that is ours and shown (a dialog over the frame keeps
@@ -1769,6 +1798,8 @@ void X11Sync() {
 }
 
 unsigned long X11ManagerMoveSizes() { return g_presenter ? g_presenter->ManagerMoves() : 0; }
+
+bool X11BringToFront(HWND hwnd) { return g_presenter && g_presenter->BringToFront(hwnd); }
 
 void X11ProcessEvents() {
   if (g_presenter) g_presenter->ProcessNow();

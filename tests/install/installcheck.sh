@@ -44,7 +44,7 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "note: desktop-file-validate is not here (scripts/setup installs it)"
 fi
-grep -q '^Exec=kinra3d %f$' "$root/share/applications/kinra3d.desktop" || bad "the entry's Exec"
+grep -q '^Exec=kinra3d --open %f$' "$root/share/applications/kinra3d.desktop" || bad "the entry's Exec"
 grep -q '^MimeType=application/x-kinra3d-scene;$' "$root/share/applications/kinra3d.desktop" || bad "the entry's type"
 
 # The scene type in the file-type database built from the staged folder:
