@@ -102,12 +102,8 @@ void TakeRequest(int client) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) return;
-  std::string request;
-  if (!ReadLines(client, 2, 1000, &request)) return;
-  if (request.compare(0, 5, "open\n") != 0) return;
-  const size_t end = request.find('\n', 5);
-  std::string file = request.substr(5, end - 5);
-  if (file.empty() || file[0] != '/' || file.find('\0') != std::string::npos) return;
+  std::string request, file;
+  if (!ReadLines(client, 2, 1000, &request) || !AppParseShellOpenRequest(request, &file)) return;
   L().waiting.push_back(file);
   WriteAll(client, "ok\n");
 }

@@ -18,6 +18,21 @@
 #include <functional>
 #include <string>
 
+// A request as the running program reads it: "open\n", an absolute path
+// of at most 4096 bytes holding no NUL, "\n", and nothing after it.  False
+// for anything else.
+inline bool AppParseShellOpenRequest(const std::string& request, std::string* file) {
+  static const char kVerb[] = "open\n";
+  if (request.size() < sizeof kVerb || request.compare(0, sizeof kVerb - 1, kVerb) != 0) return false;
+  const size_t start = sizeof kVerb - 1, end = request.find('\n', start);
+  if (end == std::string::npos || end + 1 != request.size()) return false;
+  const size_t length = end - start;
+  if (length == 0 || length > 4096 || request[start] != '/') return false;
+  if (request.find('\0', start) < end) return false;
+  file->assign(request, start, length);
+  return true;
+}
+
 // The socket's path for the configuration folder now in use; empty without
 // $XDG_RUNTIME_DIR or when the path would not fit a socket's name.
 std::string AppShellOpenSocketPath();

@@ -239,59 +239,116 @@ TEST_F(Server, PassThroughPostScriptIsFilteredAndPrintsAsLpPrintsIt) {
   ExpectSquare(pages[0], "lp");
 }
 
+// Two pages drawn through a context of the queue at 300 dots per inch,
+// each a black rectangle; the job's number and the printable area's corner.
+const RECT kPageRects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
+
+int PrintTwoPages(const char* queue, int* offsetX, int* offsetY) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+  mode.dmPrintQuality = 300;
+  mode.dmYResolution = 300;
+  HDC dc = CreateDCA(nullptr, queue, nullptr, &mode);
+  if (!dc) {
+    ADD_FAILURE() << "no context of " << queue;
+    return 0;
+  }
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300) << queue;
+  *offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  *offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
+  int id = StartDocA(dc, &info);
+  EXPECT_GT(id, 0) << "StartDoc on " << queue;
+  HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+  for (const RECT& r : kPageRects) {
+    if (id <= 0 || StartPage(dc) <= 0) break;
+    RECT fill = r;
+    FillRect(dc, &fill, static_cast<HBRUSH>(black));
+    if (EndPage(dc) <= 0) {
+      ADD_FAILURE() << "EndPage on " << queue;
+      id = 0;
+    }
+  }
+  if (id > 0 && EndDoc(dc) <= 0) {
+    ADD_FAILURE() << "EndDoc on " << queue;
+    id = 0;
+  }
+  DeleteDC(dc);
+  return id;
+}
+
+// The device's file (PostScript or PDF) drawn at 300 dots per inch: two
+// Letter sheets, each with its own rectangle where it was drawn, at its
+// size, and nothing of the other.
+void ExpectTwoPages(const std::string& device, int offsetX, int offsetY, const std::string& what) {
+  std::vector<Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(device, 300, &pages)) << what;
+  ASSERT_EQ(pages.size(), 2u) << what;
+  for (int i = 0; i < 2; ++i) {
+    const Decoded& page = pages[i];
+    EXPECT_EQ(page.width, 2550) << what;  // Letter at 300 dots per inch
+    EXPECT_EQ(page.height, 3300) << what;
+    if (page.width != 2550 || page.height != 3300) continue;
+    const RECT& r = kPageRects[i];
+    EXPECT_TRUE(page.Black(r.left + offsetX + 1, r.top + offsetY + 1)) << what << " " << i;
+    EXPECT_TRUE(page.Black(r.right - 2 + offsetX, r.bottom - 2 + offsetY)) << what << " " << i;
+    EXPECT_TRUE(page.White(r.left - 2 + offsetX, r.top + offsetY)) << what << " " << i;
+    EXPECT_TRUE(page.White(r.right + 1 + offsetX, r.bottom + 1 + offsetY)) << what << " " << i;
+    // The other page's rectangle is not on this one: each page starts white.
+    const RECT& o = kPageRects[1 - i];
+    EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << what << " " << i;
+  }
+}
+
 // Pages drawn through the context go as one PostScript document of their
 // pictures: every stock queue filters it for its printer and logs each page,
 // and on the PostScript queue the rendered sheet shows each picture where
 // it was drawn, at its size.
 TEST_F(Server, GdiPagesArePostScriptPagesThatKeepTheirPlace) {
-  const RECT rects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
   for (const char* queue : {CupsdServer::kPostScriptQueue, CupsdServer::kRasterQueue}) {
     server_->ClearOutput(queue);
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
-    mode.dmPrintQuality = 300;
-    mode.dmYResolution = 300;
-    HDC dc = CreateDCA(nullptr, queue, nullptr, &mode);
-    ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
-    int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
-    int id = StartDocA(dc, &info);
-    ASSERT_GT(id, 0);
-    HGDIOBJ black = GetStockObject(BLACK_BRUSH);
-    for (const RECT& r : rects) {
-      ASSERT_GT(StartPage(dc), 0);
-      RECT fill = r;
-      FillRect(dc, &fill, static_cast<HBRUSH>(black));
-      ASSERT_GT(EndPage(dc), 0);
-    }
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
+    int offsetX = 0, offsetY = 0;
+    const int id = PrintTwoPages(queue, &offsetX, &offsetY);
+    ASSERT_GT(id, 0) << queue;
     ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED) << queue;
     EXPECT_EQ(server_->PagesLogged(id), 2) << queue;
     const std::string output = testsupport::ReadFileBytes(server_->OutputOf(queue));
     ASSERT_FALSE(output.empty()) << queue;
     if (std::string(queue) != CupsdServer::kPostScriptQueue) continue;  // the 9-pin printer's own language
+    ASSERT_EQ(output.compare(0, 4, "%!PS"), 0);
     const std::string device = server_->folder() + "/pages.ps";
     testsupport::WriteFileBytes(device, output);
-    std::vector<Decoded> pages;
-    ASSERT_TRUE(testsupport::RenderPages(device, 300, &pages));
-    ASSERT_EQ(pages.size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-      const Decoded& page = pages[i];
-      EXPECT_EQ(page.width, 2550);  // Letter at 300 dots per inch
-      EXPECT_EQ(page.height, 3300);
-      const RECT& r = rects[i];
-      EXPECT_TRUE(page.Black(r.left + offsetX + 1, r.top + offsetY + 1)) << i;
-      EXPECT_TRUE(page.Black(r.right - 2 + offsetX, r.bottom - 2 + offsetY)) << i;
-      EXPECT_TRUE(page.White(r.left - 2 + offsetX, r.top + offsetY)) << i;
-      EXPECT_TRUE(page.White(r.right + 1 + offsetX, r.bottom + 1 + offsetY)) << i;
-      // The other page's rectangle is not on this one: each page starts white.
-      const RECT& o = rects[1 - i];
-      EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << i;
-    }
+    ExpectTwoPages(device, offsetX, offsetY, queue);
   }
+}
+
+// A driverless queue (the PPD the server makes for an IPP Everywhere
+// printer, which takes PDF): the same pages reach its device as PDF that
+// shows them where they were drawn, and the server logs both.
+TEST_F(Server, ADriverlessQueuePrintsThePagesAsPdf) {
+  std::string why;
+  ASSERT_TRUE(server_->AddDriverlessQueue(&why)) << why;
+  struct Remove {
+    CupsdServer* server;
+    ~Remove() { server->Run(std::string("lpadmin -x ") + CupsdServer::kDriverlessQueue); }
+  } remove{server_};
+  WspRefreshPrinters();
+  const char* queue = CupsdServer::kDriverlessQueue;
+  GdiPrinter entry;
+  ASSERT_TRUE(GdiFindPrinter(queue, &entry));
+  EXPECT_FALSE(entry.postScript);  // its filters take PDF, raster and JPEG, not PostScript
+  server_->ClearOutput(queue);
+  int offsetX = 0, offsetY = 0;
+  const int id = PrintTwoPages(queue, &offsetX, &offsetY);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
+  EXPECT_EQ(server_->PagesLogged(id), 2);
+  const std::string output = testsupport::ReadFileBytes(server_->OutputOf(queue));
+  ASSERT_EQ(output.compare(0, 5, "%PDF-"), 0) << output.size() << " bytes at the device";
+  const std::string device = server_->folder() + "/pages.pdf";
+  testsupport::WriteFileBytes(device, output);
+  ExpectTwoPages(device, offsetX, offsetY, queue);
 }
 
 TEST_F(Server, AbortAndDeleteCancelTheJob) {
