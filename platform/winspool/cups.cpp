@@ -292,13 +292,14 @@ bool JobPage(void* handle, const GdiPageImage& page) {
   // The pages are one PostScript document, each page its picture at the
   // page's resolution on a sheet of its size, so that the picture keeps its
   // place and scale whatever the queue's filters make of it.
+  if (!job->pagesOpen) {
+    if (!FinishDocument(job) || !StartDocument(job, "pages", CUPS_FORMAT_POSTSCRIPT)) return false;
+    job->pages = GdiPostScriptPages();  // a document of its own, with its own comments
+    job->pagesOpen = true;
+  }
   const int before = job->pages.count();
   job->pages.Add(page);
   if (job->pages.count() != before + 1) return false;
-  if (!job->pagesOpen) {
-    if (!FinishDocument(job) || !StartDocument(job, "pages", CUPS_FORMAT_POSTSCRIPT)) return false;
-    job->pagesOpen = true;
-  }
   return Send(job, job->pages.TakeStream(job->title));
 }
 
