@@ -888,6 +888,20 @@ bool X11Presenter::ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINM
   // pointer.
   XUngrabPointer(dpy_, CurrentTime);
   grabbed_ = false;
+  // A quick click: the button is up again by the time the press is read.
+  // A move handed over now would have the manager follow the pointer with
+  // the button up, and keep the keyboard, until the next click: the click
+  // stays a click (its release is taken here as below).
+  {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(dpy_, w.window, &root, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & Button1Mask)) {
+      UserInputEvent up{USER_INPUT_BUTTONUP, screen, VK_LBUTTON, 0, 0};
+      Push(up);
+      return true;
+    }
+  }
   XEvent m{};
   m.xclient.type = ClientMessage;
   m.xclient.window = w.window;
