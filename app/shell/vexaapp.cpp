@@ -66,6 +66,9 @@
 #include "suite/runtime/config.h"
 #include "suite/runtime/reslib.h"
 #include "suite/runtime/splash.h"
+#include "platform/user/userhooks.h"
+#include "platform/x11/x11presenter.h"
+#include "app/shell/shellopen.h"
 #include "suite/runtime/sysutil.h"
 #include "suite/runtime/tmpfile.h"
 #include "suite/runtime/wlib.h"
@@ -187,6 +190,35 @@ CVexaApp::~CVexaApp() {
   if (gApp == this) gApp = nullptr;
 }
 
+namespace {
+
+int (*gBoxWithoutSplash)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
+
+// A box shown while the splash stands (a file named on the command line
+// that is not there, a damaged configuration): the splash goes first, so
+// that the box is not hidden under it and the user can answer it.
+int BoxAfterSplash(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (HWND splash = SplashWindow()) DestroyWindow(splash);
+  return gBoxWithoutSplash ? gBoxWithoutSplash(owner, text, caption, type) : IDCANCEL;
+}
+
+}  // namespace
+
+// On a display the window system's message boxes are shown by a hook; the
+// splash's closing goes before it while the start-up runs.
+void CVexaApp::CloseSplashBeforeBoxes(bool on) {
+  UserHooks hooks = UserGetHooks();
+  if (on && hooks.messageBox && hooks.messageBox != BoxAfterSplash) {
+    gBoxWithoutSplash = hooks.messageBox;
+    hooks.messageBox = BoxAfterSplash;
+    UserSetHooks(&hooks);
+  } else if (!on && hooks.messageBox == BoxAfterSplash) {
+    hooks.messageBox = gBoxWithoutSplash;
+    gBoxWithoutSplash = nullptr;
+    UserSetHooks(&hooks);
+  }
+}
+
 BOOL CVexaApp::InitInstance() {
   // 0. The code page of the user's locale (or of the setting that forces
   // one): every text read from here on is in it.
@@ -291,6 +323,7 @@ BOOL CVexaApp::InitInstance() {
     info.listBCount = 1;
     SplashShow(&info, SW_SHOWNORMAL);
     m_bSplashShown = TRUE;
+    CloseSplashBeforeBoxes(true);
   }
 
   // 9. The suite libraries, in their order.
@@ -425,6 +458,7 @@ BOOL CVexaApp::InitInstance() {
   // 19. The splash goes.
   if (m_bSplashShown) {
     Step("splash close");
+    CloseSplashBeforeBoxes(false);
     SplashClose();
   }
   // Without a frame nothing could end the message loop.
@@ -441,7 +475,29 @@ BOOL CVexaApp::InitInstance() {
     std::fflush(m_checkOut);
     ::PostMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
   }
+  // The shell's open of a file for the program that runs (a start with
+  // --open hands it over): listened for while a user's program is shown on
+  // a display.
+  if (running && !m_checkOut && m_screenshotPath.empty() && X11Connection())
+    AppListenForShellOpen([](const std::string& file) {
+      if (gApp) gApp->OpenFromShell(file);
+    });
   return running;
+}
+
+void CVexaApp::OpenFromShell(const std::string& file) {
+  HWND frame = AppMainFrame ? AppMainFrame->GetSafeHwnd() : nullptr;
+  if (!frame || !::IsWindow(frame)) return;
+  // To the front first, so that what the open says (a file that is not
+  // there) is seen.
+  if (::IsIconic(frame)) ::ShowWindow(frame, SW_RESTORE);
+  ::SetForegroundWindow(frame);
+  X11BringToFront(frame);
+  // As File > Open opens the file it was given.
+  SetPort(TbGetToolPalette());
+  TbSetModeFlags(MODE_LOADING, 1);
+  OpenDocumentFile(file.c_str());
+  TbSetModeFlags(MODE_LOADING, 0);
 }
 
 BOOL CVexaApp::PreTranslateMessage(MSG* pMsg) {
@@ -545,6 +601,7 @@ void CVexaApp::TakeScreenshotWhenDrawn() {
 }
 
 int CVexaApp::ExitInstance() {
+  AppStopShellOpen();
   if (!AppResourceInstance) return CWinApp::ExitInstance();
   RtFreeResourceLibrary(AppResourceInstance);
   AppResourceInstance = nullptr;

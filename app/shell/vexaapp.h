@@ -181,6 +181,11 @@ class CVexaApp : public CWinApp {
   // automation switch, after the class factories are registered (nothing
   // to serve on this platform).
   BOOL InitInstance() override;
+  // While on, a message box closes the splash before it is shown.
+  static void CloseSplashBeforeBoxes(bool on);
+  // A file the desktop's open handed the running program: the frame comes
+  // to the front and the file opens as File > Open opens it.
+  void OpenFromShell(const std::string& file);
   // The class library's idle step first (its answer is returned), then the
   // missing tool windows re-created (the focus back to the main frame when
   // one was), then, with a live main frame and active view and the Shop

@@ -327,16 +327,34 @@ void GdiPostScriptPages::Add(const GdiPageImage& page) {
   pages_ += "restore\nshowpage\n";
 }
 
-std::string GdiPostScriptPages::Document(const std::string& title) const {
+std::string GdiPostScriptPages::Head(const std::string& title, bool pagesAtEnd) const {
   // The title is a comment line: characters that would end the line (and
   // let the rest of a name be read as PostScript) become spaces.
   std::string safe = title.substr(0, 200);
   for (char& c : safe)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  const std::string pages = pagesAtEnd ? std::string("(atend)") : std::to_string(count_);
   char head[512];
   std::snprintf(head, sizeof head,
-                "%%!PS-Adobe-3.0\n%%%%Title: %s\n%%%%LanguageLevel: 2\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: %d\n"
+                "%%!PS-Adobe-3.0\n%%%%Title: %s\n%%%%LanguageLevel: 2\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: %s\n"
                 "%%%%EndComments\n",
-                safe.c_str(), boxWidth_, boxHeight_, count_);
-  return head + pages_ + "%%EOF\n";
+                safe.c_str(), boxWidth_, boxHeight_, pages.c_str());
+  return head;
 }
+
+std::string GdiPostScriptPages::Document(const std::string& title) const {
+  return Head(title, false) + pages_ + "%%EOF\n";
+}
+
+std::string GdiPostScriptPages::TakeStream(const std::string& title) {
+  std::string out;
+  if (!headTaken_ && count_ > 0) {
+    out = Head(title, true);
+    headTaken_ = true;
+  }
+  out += pages_;
+  pages_.clear();
+  return out;
+}
+
+std::string GdiPostScriptPages::Trailer() const { return "%%Trailer\n%%Pages: " + std::to_string(count_) + "\n%%EOF\n"; }

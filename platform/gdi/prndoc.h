@@ -54,9 +54,16 @@ class GdiPostScriptPages {
   // The whole file: its comments (the title made one line), the pages and
   // the end mark.
   std::string Document(const std::string& title) const;
+  // The file in pieces, for a document that streams: each call answers
+  // what was added since the last one, the first with the comments (the
+  // page count said at the end); Trailer() is the file's end.
+  std::string TakeStream(const std::string& title);
+  std::string Trailer() const;
 
  private:
+  std::string Head(const std::string& title, bool pagesAtEnd) const;
   std::string pages_;
+  bool headTaken_ = false;
   int count_ = 0;
   int boxWidth_ = 0, boxHeight_ = 0;  // the first page's size in points
 };

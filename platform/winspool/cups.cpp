@@ -11,6 +11,7 @@
 
 #include <cups/pwg.h>
 
+#include "platform/gdi/prndoc.h"
 #include "platform/kernel/profile.h"
 #include "platform/winspool/wspcups.h"
 
@@ -190,17 +191,24 @@ struct Job {
   int documents = 0;
   bool postScript = false;  // the queue's printer takes PostScript
   bool wrapped = false;     // the data document was given the file's first and last lines
+  std::string title;
+  GdiPostScriptPages pages;  // the pages' pictures, streamed as one PostScript document
+  bool pagesOpen = false;    // that document is the open one
 };
 
 // What a printer driver adds around the PostScript an application passes
-// through: the queue is raw, so nothing else would, and a printer that
-// meets a job without its "%!" line may print it as text.
+// through: the server's filters (and a printer that meets a job without its
+// "%!" line) take PostScript that does not start with it for text.
 const char kPostScriptStart[] = "%!PS-Adobe-3.0\r\n";
 const char kPostScriptEnd[] = "%%EOF\r\n";
 
-bool StartDocument(Job* job, const char* name) {
+// Every document goes with its own type, so that the queue's filters make
+// of it what its printer takes: PostScript for the pages and for pass-through
+// PostScript; raw only for pass-through bytes to a queue whose printer does
+// not take PostScript (they are then its own language).
+bool StartDocument(Job* job, const char* name, const char* format) {
   if (job->failed) return false;
-  if (cupsStartDocument(job->http, job->printer.c_str(), job->id, name, CUPS_FORMAT_RAW, 0) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDocument(job->http, job->printer.c_str(), job->id, name, format, 0) != HTTP_STATUS_CONTINUE) {
     job->failed = true;
     return false;
   }
@@ -209,8 +217,20 @@ bool StartDocument(Job* job, const char* name) {
   return true;
 }
 
+bool Send(Job* job, const std::string& bytes) {
+  if (!job->failed && !bytes.empty() &&
+      cupsWriteRequestData(job->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+    job->failed = true;
+  return !job->failed;
+}
+
 bool FinishDocument(Job* job) {
   if (!job->documentOpen) return !job->failed;
+  if (job->pagesOpen) {
+    // The pages' document ends with its page count.
+    job->pagesOpen = false;
+    Send(job, job->pages.Trailer());
+  }
   job->documentOpen = false;
   if (cupsFinishDocument(job->http, job->printer.c_str()) >= IPP_STATUS_ERROR_BAD_REQUEST) job->failed = true;
   return !job->failed;
@@ -256,6 +276,7 @@ void* JobStart(const GdiJobSettings& settings, int* number) {
   }
   GdiPrinter entry;
   job->postScript = GdiFindPrinter(printer, &entry) && entry.postScript;
+  job->title = title.empty() ? "Untitled" : title;
   *number = job->id;
   return job;
 }
@@ -263,8 +284,9 @@ void* JobStart(const GdiJobSettings& settings, int* number) {
 bool JobWrite(void* handle, const char* bytes, size_t count) {
   auto* job = static_cast<Job*>(handle);
   if (job->file) return WspFileJobWrite(job->file, bytes, count);
+  if (job->pagesOpen && !FinishDocument(job)) return false;
   if (!job->documentOpen) {
-    if (!StartDocument(job, "data")) return false;
+    if (!StartDocument(job, "data", job->postScript ? CUPS_FORMAT_POSTSCRIPT : CUPS_FORMAT_RAW)) return false;
     // PostScript that starts with a structuring comment, not with its own
     // "%!" line: a job framed to sit inside a driver's document.
     if (job->postScript && count >= 2 && bytes[0] == '%' && bytes[1] == '%') {
@@ -280,12 +302,18 @@ bool JobWrite(void* handle, const char* bytes, size_t count) {
 bool JobPage(void* handle, const GdiPageImage& page) {
   auto* job = static_cast<Job*>(handle);
   if (job->file) return WspFileJobPage(job->file, page);
-  std::string png;
-  if (!FinishDocument(job) || !WspEncodePng(page, &png)) return false;
-  std::string name = "page " + std::to_string(job->documents + 1);
-  if (!StartDocument(job, name.c_str())) return false;
-  if (cupsWriteRequestData(job->http, png.data(), png.size()) != HTTP_STATUS_CONTINUE) job->failed = true;
-  return FinishDocument(job);
+  // The pages are one PostScript document, each page its picture at the
+  // page's resolution on a sheet of its size, so that the picture keeps its
+  // place and scale whatever the queue's filters make of it.
+  if (!job->pagesOpen) {
+    if (!FinishDocument(job) || !StartDocument(job, "pages", CUPS_FORMAT_POSTSCRIPT)) return false;
+    job->pages = GdiPostScriptPages();  // a document of its own, with its own comments
+    job->pagesOpen = true;
+  }
+  const int before = job->pages.count();
+  job->pages.Add(page);
+  if (job->pages.count() != before + 1) return false;
+  return Send(job, job->pages.TakeStream(job->title));
 }
 
 // Every document went with "not the last": the job is closed on its own.

@@ -13,8 +13,10 @@
 // a PPD, when it lists application/postscript among its document formats.
 // Paper, printable area, resolutions and colour come from the PPD (Letter at
 // 300 dots per inch with quarter-inch margins without one).  Every document
-// is sent raw, so the queue's device receives exactly the bytes sent: the
-// pass-through bytes as one document, or each page as a PNG document.
+// goes with its real type, so the queue's own filters print it: the
+// pass-through bytes as one PostScript document (raw only for a queue whose
+// printer takes no PostScript), or the pages as one PostScript document of
+// their pictures, each at its place and scale on a page of the sheet's size.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
@@ -208,6 +209,7 @@ class X11Presenter : public UserPresenter {
   bool UsingShm() const { return shmOffered_ && shmWanted_; }
   bool Managed() const { return manager_ != 0; }
   unsigned long ManagerMoves() const { return managerMoves_; }
+  bool BringToFront(HWND hwnd);
   void UseShm(bool use) { shmWanted_ = use; }
   bool UsingInputShapes() const { return inputShapesOffered_ && inputShapesWanted_; }
   void UseInputShapes(bool use) { inputShapesWanted_ = use; }
@@ -242,6 +244,10 @@ class X11Presenter : public UserPresenter {
   void TypeThroughInputMethod(XKeyEvent& e, XIC ic);
   void OnConfigure(const XConfigureEvent& e);
   void ReleaseKeys();
+  void TakeKeyboardState();
+  void ManagerMoveEnded(bool released);
+  void TakeFocusFromManager(HWND hwnd, Time time);
+  void KeyTakenElsewhere();
   void FindManager();
   void OnRootProperty(Atom atom);
   void OnWmState(HWND hwnd, XWin& w);
@@ -268,6 +274,7 @@ class X11Presenter : public UserPresenter {
   std::map<Window, HWND> byWindow_;
   std::deque<UserInputEvent> input_;
   std::set<UINT> keysDown_;
+  std::map<UINT, unsigned> keyCodes_;  // the key code each held key went down with
   bool processing_ = false;
   bool deferring_ = false;
   bool following_ = false;  // applying the window manager's geometry
@@ -313,6 +320,7 @@ class X11Presenter : public UserPresenter {
   std::set<Atom> supported_;
   RECT workArea_{};
   unsigned long managerMoves_ = 0;  // moves and sizes handed to it
+  HWND managerMoving_ = nullptr;     // the window of the move or size the manager has now
 };
 
 X11Presenter* g_presenter = nullptr;
@@ -427,7 +435,7 @@ bool X11Presenter::Open(const char* name) {
                {&a.xdndDrop, "XdndDrop"},          {&a.xdndFinished, "XdndFinished"},
                {&a.xdndSelection, "XdndSelection"}, {&a.xdndTypeList, "XdndTypeList"}, {&a.testMark, "KINRA_TEST_MARK"},
                {&a.xdndActionCopy, "XdndActionCopy"}, {&a.uriList, "text/uri-list"},
-               {&a.xdndProperty, "KINRA_DROP"}};
+               {&a.xdndProperty, "KINRA_DROP"},   {&a.wmTakeFocus, "WM_TAKE_FOCUS"}};
   for (auto& n : names) *n.atom = XInternAtom(dpy_, n.name, False);
   struct {
     Atom* atom;
@@ -606,8 +614,11 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   }
 
   const X11Atoms& at = g_shared.atoms;
-  Atom protocols[] = {at.wmDeleteWindow, at.netWmPing};
-  XSetWMProtocols(dpy_, window, protocols, 2);
+  // WM_TAKE_FOCUS: a manager that gives the focus by message (after a
+  // click on the frame, a move) has it given where the window system's
+  // focus is.
+  Atom protocols[] = {at.wmDeleteWindow, at.netWmPing, at.wmTakeFocus};
+  XSetWMProtocols(dpy_, window, protocols, 3);
   // No decorations: the window system draws every frame itself.
   long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
   XChangeProperty(dpy_, window, at.motifHints, at.motifHints, 32, PropModeReplace,
@@ -768,6 +779,7 @@ void X11Presenter::WindowHidden(HWND hwnd) {
   w.mapped = false;
   w.viewable = false;
   if (focusSynced_ == hwnd) focusSynced_ = nullptr;
+  if (managerMoving_ == hwnd) managerMoving_ = nullptr;
   XFlush(dpy_);
 }
 
@@ -887,6 +899,20 @@ bool X11Presenter::ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINM
   // pointer.
   XUngrabPointer(dpy_, CurrentTime);
   grabbed_ = false;
+  // A quick click: the button is up again by the time the press is read.
+  // A move handed over now would have the manager follow the pointer with
+  // the button up, and keep the keyboard, until the next click: the click
+  // stays a click (its release is taken here as below).
+  {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(dpy_, w.window, &root, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & Button1Mask)) {
+      UserInputEvent up{USER_INPUT_BUTTONUP, screen, VK_LBUTTON, 0, 0};
+      Push(up);
+      return true;
+    }
+  }
   XEvent m{};
   m.xclient.type = ClientMessage;
   m.xclient.window = w.window;
@@ -900,6 +926,7 @@ bool X11Presenter::ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINM
   XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
   XFlush(dpy_);
   ++managerMoves_;
+  managerMoving_ = hwnd;
   // The release goes to the manager: the window system's button is let go
   // here, where the drag began.
   UserInputEvent up{USER_INPUT_BUTTONUP, screen, VK_LBUTTON, 0, 0};
@@ -1227,6 +1254,9 @@ void X11Presenter::Push(const UserInputEvent& event) {
 
 void X11Presenter::OnButton(const XButtonEvent& e, bool down) {
   if (!HandleOf(e.window)) return;
+  // The button came back to us: a manager's move is over, or the button
+  // was let go before the manager took the pointer for it.
+  if (managerMoving_) ManagerMoveEnded(!down && e.button == Button1);
   // Where the pointer is on the screen, from the server: the event's window
   // may have gone or moved since (a tip standing over a button hides on the
   // press, and the release still names it).
@@ -1291,6 +1321,7 @@ void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
   Push(ev);
   if (vk) {
     keysDown_.insert(vk);
+    keyCodes_[vk] = e.keycode;
   } else {
     // No key of the keyboard will be released for it.
     UserInputEvent up{USER_INPUT_KEYUP, ev.pt, kVkPacket, 0, 0};
@@ -1331,8 +1362,10 @@ void X11Presenter::OnKey(XKeyEvent& e, bool down) {
     bool ctrl = e.state & ControlMask, alt = e.state & Mod1Mask;
     ev.typed = X11TypedValue(actual, ctrl, alt);
     keysDown_.insert(vk);
+    keyCodes_[vk] = e.keycode;
   } else {
     keysDown_.erase(vk);
+    keyCodes_.erase(vk);
   }
   Push(ev);
 }
@@ -1340,11 +1373,141 @@ void X11Presenter::OnKey(XKeyEvent& e, bool down) {
 // Keys held when the focus leaves for another client are released, or they
 // would stay down for ever.
 void X11Presenter::ReleaseKeys() {
+  if (keysDown_.count(VK_LMENU) || keysDown_.count(VK_RMENU)) KeyTakenElsewhere();
   for (UINT vk : keysDown_) {
     UserInputEvent ev{USER_INPUT_KEYUP, {0, 0}, vk, 0, 0};
     Push(ev);
   }
   keysDown_.clear();
+  keyCodes_.clear();
+}
+
+// Alt went down here and its release comes from the focus leaving (or a
+// grab that took it): another key was pressed meanwhile (the Tab of
+// Alt+Tab, which the window manager took).  A press that types nothing and
+// names no key says so, so the release is not Alt tapped alone, which would
+// put the menu bar into its keyboard mode behind the user's back.
+void X11Presenter::KeyTakenElsewhere() {
+  UserInputEvent press{USER_INPUT_KEYDOWN, {0, 0}, kVkPacket, 0, USER_TYPED_OWN | USER_TYPED_NONE};
+  Push(press);
+  UserInputEvent release{USER_INPUT_KEYUP, {0, 0}, kVkPacket, 0, 0};
+  Push(release);
+}
+
+// A manager's move or size is over (the button or the keyboard came back
+// to us).  When the button was let go before the manager could take the
+// pointer, the manager is told the move is off (_NET_WM_MOVERESIZE_CANCEL),
+// or it would go on moving the window with the button up and keep the
+// keyboard until the next click.  Either way the focus is set again on the
+// window system's active window: the manager may have kept it on its own
+// windows after its grab.
+void X11Presenter::ManagerMoveEnded(bool released) {
+  HWND hwnd = managerMoving_;
+  managerMoving_ = nullptr;
+  auto it = windows_.find(hwnd);
+  if (released && it != windows_.end() && supported_.count(wm_.moveResize)) {
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = it->second.window;
+    m.xclient.message_type = wm_.moveResize;
+    m.xclient.format = 32;
+    m.xclient.data.l[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    m.xclient.data.l[3] = Button1;
+    m.xclient.data.l[4] = 1;
+    XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+  }
+  focusSynced_ = nullptr;  // SyncFocusAndCapture sets it again
+}
+
+bool X11Presenter::BringToFront(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() || !it->second.mapped) return false;
+  const Window window = it->second.window;
+  if (manager_) {
+    // Source 1: an application asks; the time of the last input we saw.
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = window;
+    m.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+    m.xclient.format = 32;
+    m.xclient.data.l[0] = 1;
+    m.xclient.data.l[1] = long(g_shared.lastTime);
+    XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+  } else {
+    XRaiseWindow(dpy_, window);
+    if (it->second.viewable) {
+      g_trap = {true, 0};
+      XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
+      XSync(dpy_, False);
+      g_trap = {};
+    }
+  }
+  focusSynced_ = nullptr;
+  XFlush(dpy_);
+  return true;
+}
+
+// WM_TAKE_FOCUS: the manager offers the focus to a top-level window (a
+// click on it, the end of a move, Alt+Tab).  It goes to the window system's
+// active window when that is ours and shown (a dialog over the frame keeps
+// it), else to the window offered, which the window system then activates.
+void X11Presenter::TakeFocusFromManager(HWND hwnd, Time time) {
+  HWND active = GetActiveWindow();
+  auto it = windows_.find(active);
+  if (it == windows_.end() || !it->second.viewable) it = windows_.find(hwnd);
+  if (it == windows_.end() || !it->second.viewable) return;
+  g_trap = {true, 0};
+  XSetInputFocus(dpy_, it->second.window, RevertToParent, time ? time : CurrentTime);
+  XSync(dpy_, False);
+  g_trap = {};
+  focusSynced_ = it->first;
+  if (it->first == hwnd && active != hwnd)
+    g_shared.deferred.push_back([hwnd] {
+      if (IsWindow(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd)
+        SetActiveWindow(hwnd);
+    });
+}
+
+// The keyboard as the server has it when the focus comes (back) to one of
+// our windows.  A key held here whose release went elsewhere (to the window
+// manager's keyboard grab during Alt+Tab, or while another client had the
+// focus) is released, or the window system would go on reading Alt (or
+// Ctrl) as held and Ctrl+O would be Ctrl+Alt+O; Shift or Ctrl held now,
+// pressed while the focus was elsewhere, is pressed, so that the shortcut
+// typed next reads it.  Alt is not: its release alone would open the menu
+// bar.
+void X11Presenter::TakeKeyboardState() {
+  char map[32] = {};
+  XQueryKeymap(dpy_, map);
+  auto down = [&](unsigned code) { return code > 0 && code < 256 && ((map[code >> 3] >> (code & 7)) & 1) != 0; };
+  bool altTaken = false;
+  for (auto it = keysDown_.begin(); it != keysDown_.end();) {
+    auto code = keyCodes_.find(*it);
+    if (code != keyCodes_.end() && down(code->second)) {
+      ++it;
+      continue;
+    }
+    if ((*it == VK_LMENU || *it == VK_RMENU) && !altTaken) {
+      KeyTakenElsewhere();
+      altTaken = true;
+    }
+    UserInputEvent up{USER_INPUT_KEYUP, {0, 0}, *it, 0, 0};
+    Push(up);
+    if (code != keyCodes_.end()) keyCodes_.erase(code);
+    it = keysDown_.erase(it);
+  }
+  static const struct {
+    KeySym sym;
+    UINT vk;
+  } kHeld[] = {{XK_Shift_L, VK_LSHIFT}, {XK_Shift_R, VK_RSHIFT}, {XK_Control_L, VK_LCONTROL}, {XK_Control_R, VK_RCONTROL}};
+  for (const auto& k : kHeld) {
+    const unsigned code = XKeysymToKeycode(dpy_, k.sym);
+    if (!down(code) || keysDown_.count(k.vk)) continue;
+    UserInputEvent press{USER_INPUT_KEYDOWN, {0, 0}, k.vk, 0, USER_TYPED_OWN | USER_TYPED_NONE};
+    Push(press);
+    keysDown_.insert(k.vk);
+    keyCodes_[k.vk] = code;
+  }
 }
 
 void X11Presenter::OnConfigure(const XConfigureEvent& e) {
@@ -1419,6 +1582,12 @@ void X11Presenter::Handle(XEvent& ev) {
       break;
     }
     case FocusIn: {
+      // Whatever brought it (a grab's end too): the keys as they are now.
+      if (HandleOf(ev.xfocus.window) && ev.xfocus.detail != NotifyPointer) {
+        TakeKeyboardState();
+        // The manager lets go of the keyboard when its move ends.
+        if (managerMoving_ && ev.xfocus.mode == NotifyUngrab) ManagerMoveEnded(false);
+      }
       if (ev.xfocus.mode != NotifyNormal && ev.xfocus.mode != NotifyWhileGrabbed) break;
       if (ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) break;
       HWND hwnd = HandleOf(ev.xfocus.window);
@@ -1484,6 +1653,8 @@ void X11Presenter::Handle(XEvent& ev) {
         // dialog freed what the dialog's run was using.
         HWND hwnd = HandleOf(ev.xclient.window);
         if (hwnd && IsWindowEnabled(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (protocol == a.wmTakeFocus) {
+        if (HWND hwnd = HandleOf(ev.xclient.window)) TakeFocusFromManager(hwnd, Time(ev.xclient.data.l[1]));
       } else if (protocol == a.netWmPing) {
         XEvent reply = ev;
         reply.xclient.window = g_shared.root;
@@ -1721,6 +1892,8 @@ void X11Sync() {
 }
 
 unsigned long X11ManagerMoveSizes() { return g_presenter ? g_presenter->ManagerMoves() : 0; }
+
+bool X11BringToFront(HWND hwnd) { return g_presenter && g_presenter->BringToFront(hwnd); }
 
 void X11ProcessEvents() {
   if (g_presenter) g_presenter->ProcessNow();

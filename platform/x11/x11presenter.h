@@ -75,6 +75,11 @@ unsigned long X11TestMark();
 void X11Sync();
 // The caption and border drags handed to the window manager so far.
 unsigned long X11ManagerMoveSizes();
+// A top-level window brought to the front for the user (another start
+// handed the program a file): shown from iconic, raised, and given the focus:
+// through the window manager (_NET_ACTIVE_WINDOW) where one runs, else
+// directly.  False when the window is not one of ours on the display.
+bool X11BringToFront(HWND hwnd);
 // Reads and handles what the display sent so far (as a waiting loop does)
 // and sends what is buffered.
 void X11ProcessEvents();

@@ -17,7 +17,7 @@ struct X11Atoms {
   Atom wmProtocols, wmDeleteWindow, netWmPing, motifHints, netWmName, utf8String, clipboard, targets, timestamp,
       text, multiple, incr, textPlain, textPlainUtf8, imageBmp, property, netWmPid, netWmIcon, xdndAware, xdndEnter,
       xdndPosition, xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
-      uriList, xdndProperty, testMark;
+      uriList, xdndProperty, testMark, wmTakeFocus;
 };
 
 struct X11Shared {

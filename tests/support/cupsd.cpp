@@ -2,6 +2,9 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 extern char** environ;
@@ -40,9 +44,134 @@ std::string ReadText(const std::string& path) {
   return s.str();
 }
 
+// The printer behind a driverless queue: it answers every IPP request on its
+// loopback port with its description, as an IPP Everywhere printer answers
+// Get-Printer-Attributes, until stopped.
+class DescribingPrinter {
+ public:
+  ~DescribingPrinter() { Stop(); }
+  bool Start() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+      return false;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      http_t* http = httpAcceptConnection(fd_, 1);
+      if (!http) continue;
+      Answer(http);
+      httpClose(http);
+    }
+  }
+  static void Answer(http_t* http) {
+    for (;;) {
+      char uri[1024];
+      const http_state_t state = httpReadRequest(http, uri, sizeof uri);
+      if (state == HTTP_STATE_ERROR || state == HTTP_STATE_WAITING) return;
+      while (httpUpdate(http) == HTTP_STATUS_CONTINUE) {
+      }
+      if (state != HTTP_STATE_POST) {
+        httpSetField(http, HTTP_FIELD_CONTENT_LENGTH, "0");
+        httpWriteResponse(http, HTTP_STATUS_NOT_FOUND);
+        continue;
+      }
+      ipp_t* request = ippNew();
+      ipp_state_t read;
+      while ((read = ippRead(http, request)) != IPP_STATE_DATA)
+        if (read == IPP_STATE_ERROR) break;
+      ipp_t* response = ippNewResponse(request);
+      ippSetStatusCode(response, IPP_STATUS_OK);
+      Describe(response);
+      httpClearFields(http);
+      httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+      httpSetLength(http, size_t(ippLength(response)));
+      httpWriteResponse(http, HTTP_STATUS_OK);
+      ippWrite(http, response);
+      ippDelete(request);
+      ippDelete(response);
+    }
+  }
+  static void Describe(ipp_t* r) {
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-make-and-model", nullptr, "Kinra Driverless Printer");
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "KinraIPP");
+    const char* formats[] = {"application/pdf", "image/pwg-raster", "image/jpeg"};
+    ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported", 3, nullptr, formats);
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default", nullptr, "application/pdf");
+    const char* media[] = {"na_letter_8.5x11in", "iso_a4_210x297mm"};
+    ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", 2, nullptr, media);
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, "na_letter_8.5x11in");
+    ippAddResolution(r, IPP_TAG_PRINTER, "pwg-raster-document-resolution-supported", IPP_RES_PER_INCH, 300, 300);
+    const char* types[] = {"srgb_8", "sgray_8"};
+    ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-type-supported", 2, nullptr, types);
+    const char* colors[] = {"color", "monochrome"};
+    ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-color-mode-supported", 2, nullptr, colors);
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-color-mode-default", nullptr, "color");
+    ippAddBoolean(r, IPP_TAG_PRINTER, "color-supported", 1);
+    ippAddInteger(r, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", nullptr, "none");
+    const char* versions[] = {"1.1", "2.0"};
+    ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "ipp-versions-supported", 2, nullptr, versions);
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
 CupsdServer* Cupsd() { return Current(); }
+
+bool CupsdServer::AddDriverlessQueue(std::string* why) {
+  DescribingPrinter printer;
+  if (!printer.Start()) {
+    *why = "no loopback port for the driverless printer";
+    return false;
+  }
+  const std::string queue = kDriverlessQueue;
+  const std::string uri = "ipp://127.0.0.1:" + std::to_string(printer.port()) + "/ipp/print";
+  if (Run("lpadmin -p " + queue + " -E -v " + uri + " -m everywhere") != 0) {
+    *why = "lpadmin could not add " + queue + " for " + uri;
+    return false;
+  }
+  // The server makes the PPD from the printer's answer after lpadmin ends.
+  const std::string ppd = folder_ + "/ppd/" + queue + ".ppd";
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (ReadText(ppd).find("*cupsFilter2:") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) {
+      *why = "the server made no PPD for " + queue + ": " + ReadText(folder_ + "/log/error_log");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  printer.Stop();
+  if (Run("lpadmin -p " + queue + " -v file:" + OutputOf(queue)) != 0) {
+    *why = "lpadmin could not put " + queue + " on a file";
+    return false;
+  }
+  return true;
+}
 
 std::string CupsdServer::OutputOf(const std::string& queue) const { return folder_ + "/out/" + queue + ".prn"; }
 
@@ -79,28 +208,34 @@ int CupsdServer::LastJob(const std::string& queue) const {
 }
 
 bool CupsdServer::AddQueue(const std::string& queue, const std::string& model, std::string* why) {
+  // The driver's PPD as the server makes it, with the server's own filters:
+  // a document reaches the device only through what a stock queue runs.
   if (Run("lpadmin -p " + queue + " -E -v file:" + OutputOf(queue) + " -m " + model) != 0) {
     *why = "lpadmin could not add " + queue + " with " + model;
     return false;
   }
-  // The driver's PPD, given a pass-through filter for raw documents.
-  std::string ppd = ReadText(folder_ + "/ppd/" + queue + ".ppd");
-  size_t at = ppd.find("*LanguageLevel:");
-  if (at == std::string::npos) {
-    *why = "the PPD of " + queue + " names no language level";
-    return false;
-  }
-  at = ppd.find('\n', at);
-  if (at == std::string::npos) at = ppd.size();
-  std::string filters = "\n*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"";
-  if (ppd.find("*cupsFilter") == std::string::npos) filters += "\n*cupsFilter: \"application/vnd.cups-postscript 0 -\"";
-  ppd.insert(at, filters);
-  std::string file = folder_ + "/" + queue + ".ppd";
-  if (!WriteText(file, ppd) || Run("lpadmin -p " + queue + " -P " + file) != 0) {
-    *why = "lpadmin could not give " + queue + " its PPD";
-    return false;
-  }
   return true;
+}
+
+int CupsdServer::PagesLogged(int job) const {
+  // "queue user job date-time page copies ..." for every page a filter
+  // reported, or "... total N ..." once for the whole job.
+  std::istringstream log(ReadText(folder_ + "/log/page_log"));
+  std::string line;
+  int pages = 0, total = -1;
+  while (std::getline(log, line)) {
+    std::istringstream fields(line);
+    std::string queue, user, date, time, page;
+    int id = 0;
+    if (!(fields >> queue >> user >> id >> date >> time >> page) || id != job) continue;
+    if (page == "total") {
+      int n = 0;
+      if (fields >> n) total = n;
+    } else {
+      ++pages;
+    }
+  }
+  return total >= 0 ? total : pages;
 }
 
 bool CupsdServer::Start(std::string* why) {

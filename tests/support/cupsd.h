@@ -2,9 +2,9 @@
 // configuration, spool and log in a temporary folder, listening only on a
 // local socket that CUPS_SERVER names, with two queues on file: devices:
 // a PostScript queue (the sample generic PostScript driver) and a raster
-// queue (the sample 9-pin driver).  Both get a pass-through filter for raw
-// documents, since the server writes nothing to a file: device for a
-// document that no filter handles.
+// queue (the sample 9-pin driver), each with the PPD the server makes of its
+// driver and nothing added: documents reach the device file only through the
+// server's own filters, as on a user's machine.
 //
 // Register it once per binary:
 //   ::testing::AddGlobalTestEnvironment(new testsupport::CupsdEnvironment);
@@ -23,6 +23,8 @@ class CupsdServer {
  public:
   static constexpr const char* kPostScriptQueue = "KinraPS";
   static constexpr const char* kRasterQueue = "KinraRaster";
+  // Made only when a test asks (AddDriverlessQueue), and removed by it.
+  static constexpr const char* kDriverlessQueue = "KinraIPP";
 
   // Starts the server and sets up the queues; false with the reason.
   bool Start(std::string* why);
@@ -40,6 +42,16 @@ class CupsdServer {
   int WaitForJob(int job) const;
   // The newest job of a queue (of every state); 0 when it has none.
   int LastJob(const std::string& queue) const;
+  // A driverless queue as the server makes one for an IPP Everywhere
+  // printer: "-m everywhere" against a printer that describes itself over
+  // IPP (a responder on a loopback port of this process, answering
+  // Get-Printer-Attributes as such a printer does: PDF, PWG raster and JPEG,
+  // Letter and A4, 300 dpi), the PPD the server makes of that answer, then
+  // the queue's device turned to a file.  Its device receives PDF.  False
+  // with the reason when the server makes no PPD.
+  bool AddDriverlessQueue(std::string* why);
+  // The pages the server's page log counts for a job (0 when it names none).
+  int PagesLogged(int job) const;
   // Empties a queue's output file.
   void ClearOutput(const std::string& queue) const;
 

@@ -1,5 +1,5 @@
-// The pages a raster queue's device wrote: PNG files one after the other,
-// split and decoded to 8-bit red, green and blue.
+// Pages read back: PNG files one after the other, split and decoded to
+// 8-bit red, green and blue, and PostScript or PDF drawn by Ghostscript.
 #pragma once
 
 #include <png.h>
@@ -84,6 +84,37 @@ inline bool RenderFirstPage(const std::string& document, int dpi, Decoded* out) 
   std::fclose(f);
   std::remove(png.c_str());
   return Decode(bytes, out);
+}
+
+// Every page of a PostScript or PDF file as Ghostscript draws it (png16m at
+// `dpi`); false when Ghostscript fails, is not there or draws no page.
+inline bool RenderPages(const std::string& document, int dpi, std::vector<Decoded>* out) {
+  out->clear();
+  const std::string resolution = "-r" + std::to_string(dpi);
+  std::string output = "-sOutputFile=";
+  for (char c : document) output += c == '%' ? std::string("%%") : std::string(1, c);
+  output += ".page-%d.png";
+  const char* argv[] = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                        resolution.c_str(), output.c_str(), document.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "gs", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  for (int page = 1;; ++page) {
+    const std::string png = document + ".page-" + std::to_string(page) + ".png";
+    FILE* f = std::fopen(png.c_str(), "rb");
+    if (!f) break;
+    std::string bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    std::remove(png.c_str());
+    Decoded d;
+    if (!Decode(bytes, &d)) return false;
+    out->push_back(std::move(d));
+  }
+  return !out->empty();
 }
 
 }  // namespace testsupport

@@ -23,7 +23,6 @@
 using testsupport::CupsdServer;
 using testsupport::Decode;
 using testsupport::Decoded;
-using testsupport::SplitPngs;
 
 namespace {
 
@@ -102,12 +101,25 @@ std::string Profile(const char* section, const char* key) {
   return value;
 }
 
-// A PostScript stream with every byte value in it, the end-of-job byte too.
-std::string PostScriptJob() {
-  std::string ps = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n";
-  for (int i = 0; i < 256; ++i) ps += static_cast<char>(i);
-  ps += "\n%%Page: 1 1\nnewpath 72 72 moveto 144 72 lineto stroke showpage\n%%EOF\n";
+// A one-page PostScript job: a black square an inch from the sheet's lower
+// left corner, an inch wide.
+std::string PostScriptJob(bool ownFirstLine) {
+  std::string ps = ownFirstLine ? "%!PS-Adobe-3.0\n" : "";
+  ps += "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n0 setgray 72 72 72 72 rectfill showpage\n";
+  if (ownFirstLine) ps += "%%EOF\n";
   return ps;
+}
+
+// The square of PostScriptJob on a page drawn at 72 dots per inch (y down
+// from the top of the sheet, whose size is the queue's default paper).
+void ExpectSquare(const Decoded& page, const std::string& what) {
+  const int h = page.height;
+  ASSERT_GT(h, 200) << what;
+  EXPECT_TRUE(page.Black(80, h - 80)) << what;
+  EXPECT_TRUE(page.Black(140, h - 140)) << what;
+  EXPECT_TRUE(page.White(60, h - 80)) << what;
+  EXPECT_TRUE(page.White(150, h - 80)) << what;
+  EXPECT_TRUE(page.White(80, h - 150)) << what;
 }
 
 }  // namespace
@@ -192,80 +204,162 @@ TEST_F(Server, StatusOfIdleAndStoppedQueues) {
   server_->ClearOutput(CupsdServer::kRasterQueue);
 }
 
-TEST_F(Server, PassThroughBytesReachTheDeviceExactlyAndAsLpSendsThem) {
-  const std::string job = PostScriptJob();
+// The queue is a stock one: its device receives what the server's filters
+// make of the document, so a document sent with the wrong type (raw) would
+// leave the device file empty and the page log without a page.
+TEST_F(Server, PassThroughPostScriptIsFilteredAndPrintsAsLpPrintsIt) {
+  for (bool ownFirstLine : {true, false}) {
+    const std::string job = PostScriptJob(ownFirstLine);
+    const std::string what = ownFirstLine ? "a whole job" : "a job framed for a driver";
+    server_->ClearOutput(CupsdServer::kPostScriptQueue);
+    HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{sizeof(DOCINFOA), "pass-through", nullptr, nullptr, 0};
+    int id = StartDocA(dc, &info);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // In pieces, as the PostScript route writes.
+    for (size_t at = 0; at < job.size(); at += 20)
+      ASSERT_EQ(PassThrough(dc, job.substr(at, 20)), static_cast<int>(std::min<size_t>(20, job.size() - at)));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED) << what;
+    EXPECT_EQ(server_->PagesLogged(id), 1) << what;
+    const std::string device = server_->folder() + "/ours.ps";
+    testsupport::WriteFileBytes(device, testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)));
+    EXPECT_EQ(testsupport::ReadFileBytes(device).compare(0, 4, "%!PS"), 0) << what;
+    std::vector<Decoded> pages;
+    ASSERT_TRUE(testsupport::RenderPages(device, 72, &pages)) << what;
+    ASSERT_EQ(pages.size(), 1u) << what;
+    ExpectSquare(pages[0], what);
+  }
+  // The same job through the command-line client prints the same page.
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  HDC dc = CreateDCA(nullptr, CupsdServer::kPostScriptQueue, nullptr, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOA info{sizeof(DOCINFOA), "pass-through", nullptr, nullptr, 0};
-  int id = StartDocA(dc, &info);
-  ASSERT_GT(id, 0);
-  ASSERT_GT(StartPage(dc), 0);
-  // In pieces, as the PostScript route writes.
-  for (size_t at = 0; at < job.size(); at += 100)
-    ASSERT_EQ(PassThrough(dc, job.substr(at, 100)), static_cast<int>(std::min<size_t>(100, job.size() - at)));
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
-  const std::string ours = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
-  EXPECT_EQ(ours, job);
-  // The same file through the command-line client.
-  server_->ClearOutput(CupsdServer::kPostScriptQueue);
-  std::string file = server_->folder() + "/job.prn";
-  testsupport::WriteFileBytes(file, job);
-  ASSERT_EQ(server_->Run("lp -o raw -d " + std::string(CupsdServer::kPostScriptQueue) + " '" + file + "'"), 0);
-  cups_job_t* jobs = nullptr;
-  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, CupsdServer::kPostScriptQueue, 0, CUPS_WHICHJOBS_ALL);
-  int last = 0;
-  for (int i = 0; i < n; ++i) last = std::max(last, jobs[i].id);
-  cupsFreeJobs(n, jobs);
-  ASSERT_GT(last, id);
+  std::string file = server_->folder() + "/job.ps";
+  testsupport::WriteFileBytes(file, PostScriptJob(true));
+  ASSERT_EQ(server_->Run("lp -d " + std::string(CupsdServer::kPostScriptQueue) + " '" + file + "'"), 0);
+  const int last = server_->LastJob(CupsdServer::kPostScriptQueue);
   ASSERT_EQ(server_->WaitForJob(last), IPP_JSTATE_COMPLETED);
-  EXPECT_EQ(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)), ours);
+  EXPECT_EQ(server_->PagesLogged(last), 1);
+  const std::string device = server_->folder() + "/lp.ps";
+  testsupport::WriteFileBytes(device, testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue)));
+  std::vector<Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(device, 72, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectSquare(pages[0], "lp");
 }
 
-TEST_F(Server, GdiPagesArePngDocumentsAtTheJobResolution) {
-  server_->ClearOutput(CupsdServer::kRasterQueue);
+// Two pages drawn through a context of the queue at 300 dots per inch,
+// each a black rectangle; the job's number and the printable area's corner.
+const RECT kPageRects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
+
+int PrintTwoPages(const char* queue, int* offsetX, int* offsetY) {
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
   mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
   mode.dmPrintQuality = 300;
   mode.dmYResolution = 300;
-  HDC dc = CreateDCA(nullptr, CupsdServer::kRasterQueue, nullptr, &mode);
-  ASSERT_NE(dc, nullptr);
-  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
-  int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  HDC dc = CreateDCA(nullptr, queue, nullptr, &mode);
+  if (!dc) {
+    ADD_FAILURE() << "no context of " << queue;
+    return 0;
+  }
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300) << queue;
+  *offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  *offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
   DOCINFOA info{sizeof(DOCINFOA), "two pages", nullptr, nullptr, 0};
   int id = StartDocA(dc, &info);
-  ASSERT_GT(id, 0);
+  EXPECT_GT(id, 0) << "StartDoc on " << queue;
   HGDIOBJ black = GetStockObject(BLACK_BRUSH);
-  const RECT rects[2] = {{300, 300, 600, 450}, {900, 1200, 1500, 1800}};
-  for (const RECT& r : rects) {
-    ASSERT_GT(StartPage(dc), 0);
+  for (const RECT& r : kPageRects) {
+    if (id <= 0 || StartPage(dc) <= 0) break;
     RECT fill = r;
     FillRect(dc, &fill, static_cast<HBRUSH>(black));
-    ASSERT_GT(EndPage(dc), 0);
+    if (EndPage(dc) <= 0) {
+      ADD_FAILURE() << "EndPage on " << queue;
+      id = 0;
+    }
   }
-  ASSERT_GT(EndDoc(dc), 0);
+  if (id > 0 && EndDoc(dc) <= 0) {
+    ADD_FAILURE() << "EndDoc on " << queue;
+    id = 0;
+  }
   DeleteDC(dc);
-  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
-  auto pngs = SplitPngs(testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kRasterQueue)));
-  ASSERT_EQ(pngs.size(), 2u);
+  return id;
+}
+
+// The device's file (PostScript or PDF) drawn at 300 dots per inch: two
+// Letter sheets, each with its own rectangle where it was drawn, at its
+// size, and nothing of the other.
+void ExpectTwoPages(const std::string& device, int offsetX, int offsetY, const std::string& what) {
+  std::vector<Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(device, 300, &pages)) << what;
+  ASSERT_EQ(pages.size(), 2u) << what;
   for (int i = 0; i < 2; ++i) {
-    Decoded page;
-    ASSERT_TRUE(Decode(pngs[i], &page));
-    EXPECT_EQ(page.width, 2550);  // Letter at 300 dots per inch
-    EXPECT_EQ(page.height, 3300);
-    const RECT& r = rects[i];
-    EXPECT_TRUE(page.Black(r.left + offsetX, r.top + offsetY)) << i;
-    EXPECT_TRUE(page.Black(r.right - 1 + offsetX, r.bottom - 1 + offsetY)) << i;
-    EXPECT_TRUE(page.White(r.left - 1 + offsetX, r.top + offsetY)) << i;
-    EXPECT_TRUE(page.White(r.right + offsetX, r.bottom + offsetY)) << i;
+    const Decoded& page = pages[i];
+    EXPECT_EQ(page.width, 2550) << what;  // Letter at 300 dots per inch
+    EXPECT_EQ(page.height, 3300) << what;
+    if (page.width != 2550 || page.height != 3300) continue;
+    const RECT& r = kPageRects[i];
+    EXPECT_TRUE(page.Black(r.left + offsetX + 1, r.top + offsetY + 1)) << what << " " << i;
+    EXPECT_TRUE(page.Black(r.right - 2 + offsetX, r.bottom - 2 + offsetY)) << what << " " << i;
+    EXPECT_TRUE(page.White(r.left - 2 + offsetX, r.top + offsetY)) << what << " " << i;
+    EXPECT_TRUE(page.White(r.right + 1 + offsetX, r.bottom + 1 + offsetY)) << what << " " << i;
     // The other page's rectangle is not on this one: each page starts white.
-    const RECT& o = rects[1 - i];
-    EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << i;
+    const RECT& o = kPageRects[1 - i];
+    EXPECT_TRUE(page.White(o.left + offsetX + 10, o.top + offsetY + 10)) << what << " " << i;
   }
+}
+
+// Pages drawn through the context go as one PostScript document of their
+// pictures: every stock queue filters it for its printer and logs each page,
+// and on the PostScript queue the rendered sheet shows each picture where
+// it was drawn, at its size.
+TEST_F(Server, GdiPagesArePostScriptPagesThatKeepTheirPlace) {
+  for (const char* queue : {CupsdServer::kPostScriptQueue, CupsdServer::kRasterQueue}) {
+    server_->ClearOutput(queue);
+    int offsetX = 0, offsetY = 0;
+    const int id = PrintTwoPages(queue, &offsetX, &offsetY);
+    ASSERT_GT(id, 0) << queue;
+    ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED) << queue;
+    EXPECT_EQ(server_->PagesLogged(id), 2) << queue;
+    const std::string output = testsupport::ReadFileBytes(server_->OutputOf(queue));
+    ASSERT_FALSE(output.empty()) << queue;
+    if (std::string(queue) != CupsdServer::kPostScriptQueue) continue;  // the 9-pin printer's own language
+    ASSERT_EQ(output.compare(0, 4, "%!PS"), 0);
+    const std::string device = server_->folder() + "/pages.ps";
+    testsupport::WriteFileBytes(device, output);
+    ExpectTwoPages(device, offsetX, offsetY, queue);
+  }
+}
+
+// A driverless queue (the PPD the server makes for an IPP Everywhere
+// printer, which takes PDF): the same pages reach its device as PDF that
+// shows them where they were drawn, and the server logs both.
+TEST_F(Server, ADriverlessQueuePrintsThePagesAsPdf) {
+  std::string why;
+  ASSERT_TRUE(server_->AddDriverlessQueue(&why)) << why;
+  struct Remove {
+    CupsdServer* server;
+    ~Remove() { server->Run(std::string("lpadmin -x ") + CupsdServer::kDriverlessQueue); }
+  } remove{server_};
+  WspRefreshPrinters();
+  const char* queue = CupsdServer::kDriverlessQueue;
+  GdiPrinter entry;
+  ASSERT_TRUE(GdiFindPrinter(queue, &entry));
+  EXPECT_FALSE(entry.postScript);  // its filters take PDF, raster and JPEG, not PostScript
+  server_->ClearOutput(queue);
+  int offsetX = 0, offsetY = 0;
+  const int id = PrintTwoPages(queue, &offsetX, &offsetY);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(server_->WaitForJob(id), IPP_JSTATE_COMPLETED);
+  EXPECT_EQ(server_->PagesLogged(id), 2);
+  const std::string output = testsupport::ReadFileBytes(server_->OutputOf(queue));
+  ASSERT_EQ(output.compare(0, 5, "%PDF-"), 0) << output.size() << " bytes at the device";
+  const std::string device = server_->folder() + "/pages.pdf";
+  testsupport::WriteFileBytes(device, output);
+  ExpectTwoPages(device, offsetX, offsetY, queue);
 }
 
 TEST_F(Server, AbortAndDeleteCancelTheJob) {

@@ -43,7 +43,7 @@ class ViewPrintServer : public ComDlgTest {
     if (!server_) GTEST_SKIP() << "no private print server";
     cupsSetServer(server_->socket().c_str());
     ASSERT_TRUE(WspConnectCups());
-    server_->ClearOutput(testsupport::CupsdServer::kRasterQueue);
+    server_->ClearOutput(testsupport::CupsdServer::kPostScriptQueue);
     RECT r{0, 0, 200, 150};
     ASSERT_TRUE(frame_.Create(nullptr, "Marks", WS_POPUP | WS_VISIBLE, r));
     view_ = new MarkView;
@@ -61,11 +61,14 @@ class ViewPrintServer : public ComDlgTest {
   MarkView* view_ = nullptr;
 };
 
-TEST_F(ViewPrintServer, EveryPageOfTheViewArrivesAtTheRasterQueue) {
+// The view's pages through the print dialog to the stock PostScript queue:
+// the server logs every page and its device file, drawn by Ghostscript,
+// shows each page's mark where the view drew it.
+TEST_F(ViewPrintServer, EveryPageOfTheViewPrintsOnTheStockQueue) {
+  const char* queue = testsupport::CupsdServer::kPostScriptQueue;
   bool found = false;
   Steps({[&](HWND d) {
-    const LRESULT at = SendDlgItemMessageA(d, cmb4, CB_FINDSTRINGEXACT, WPARAM(-1),
-                                           LPARAM(testsupport::CupsdServer::kRasterQueue));
+    const LRESULT at = SendDlgItemMessageA(d, cmb4, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(queue));
     found = at >= 0;
     SendDlgItemMessageA(d, cmb4, CB_SETCURSEL, WPARAM(at), 0);
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), LPARAM(GetDlgItem(d, cmb4)));
@@ -73,19 +76,22 @@ TEST_F(ViewPrintServer, EveryPageOfTheViewArrivesAtTheRasterQueue) {
   }});
   view_->OnFilePrint();
   ASSERT_TRUE(found);
-  const int job = server_->LastJob(testsupport::CupsdServer::kRasterQueue);
+  const int job = server_->LastJob(queue);
   ASSERT_GT(job, 0);
   ASSERT_EQ(server_->WaitForJob(job), IPP_JSTATE_COMPLETED);
-  auto pngs = testsupport::SplitPngs(
-      testsupport::ReadFileBytes(server_->OutputOf(testsupport::CupsdServer::kRasterQueue)));
-  ASSERT_EQ(pngs.size(), 3u);
-  HDC info = CreateICA(nullptr, testsupport::CupsdServer::kRasterQueue, nullptr, nullptr);
+  EXPECT_EQ(server_->PagesLogged(job), 3);
+  HDC info = CreateICA(nullptr, queue, nullptr, nullptr);
   ASSERT_NE(info, nullptr);
   const int ox = GetDeviceCaps(info, PHYSICALOFFSETX), oy = GetDeviceCaps(info, PHYSICALOFFSETY);
+  const int dpi = GetDeviceCaps(info, LOGPIXELSX);
   DeleteDC(info);
+  const std::string device = server_->folder() + "/view.ps";
+  testsupport::WriteFileBytes(device, testsupport::ReadFileBytes(server_->OutputOf(queue)));
+  std::vector<testsupport::Decoded> pages;
+  ASSERT_TRUE(testsupport::RenderPages(device, dpi, &pages));
+  ASSERT_EQ(pages.size(), 3u);
   for (UINT i = 0; i < 3; ++i) {
-    testsupport::Decoded page;
-    ASSERT_TRUE(testsupport::Decode(pngs[i], &page));
+    const testsupport::Decoded& page = pages[i];
     const RECT m = Mark(i + 1);
     EXPECT_TRUE(page.Black(m.left + ox + 2, m.top + oy + 2)) << i;
     EXPECT_TRUE(page.Black(m.right + ox - 3, m.bottom + oy - 3)) << i;

@@ -369,4 +369,82 @@ TEST_F(ManagerTest, TheManagersCloseReachesWmClose) {
   EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
+// WM_TAKE_FOCUS: the windows take part, and the manager's offer (made to
+// the frame, with the focus elsewhere) gives the X focus to the window
+// system's active window, here a dialog over the frame.
+TEST_F(ManagerTest, TheManagersFocusOfferGoesToTheActiveWindow) {
+  HWND frame = Shown("Frame", RECT{80, 80, 480, 380});
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = Shown("Dialog", RECT{160, 160, 400, 300}, frame, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  ASSERT_NE(dialog, nullptr);
+  SetActiveWindow(dialog);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(peer, &focus, &revert);
+    return focus == Window(X11WindowOf(dialog));
+  }));
+  Atom* protocols = nullptr;
+  int count = 0;
+  bool offered = false;
+  if (XGetWMProtocols(peer, Window(X11WindowOf(frame)), &protocols, &count)) {
+    for (int i = 0; i < count; ++i) offered = offered || protocols[i] == XInternAtom(peer, "WM_TAKE_FOCUS", False);
+    XFree(protocols);
+  }
+  EXPECT_TRUE(offered) << "WM_TAKE_FOCUS is not among the frame's protocols";
+  // The focus leaves for the root, as when the manager's own windows held it.
+  XSetInputFocus(peer, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(peer, False);
+  XEvent m{};
+  m.xclient.type = ClientMessage;
+  m.xclient.window = Window(X11WindowOf(frame));
+  m.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+  m.xclient.format = 32;
+  m.xclient.data.l[0] = long(XInternAtom(peer, "WM_TAKE_FOCUS", False));
+  m.xclient.data.l[1] = CurrentTime;
+  XSendEvent(peer, m.xclient.window, False, NoEventMask, &m);
+  XFlush(peer);
+  Window focus = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    int revert = 0;
+    XGetInputFocus(peer, &focus, &revert);
+    return focus == Window(X11WindowOf(dialog));
+  })) << "the focus is on " << focus;
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  DestroyWindow(dialog);
+  DestroyWindow(frame);
+}
+
+// A click on the caption let go before the manager took the pointer for its
+// move: the move is called off, so the window does not follow the pointer
+// afterwards and the focus is the window's again.
+TEST_F(ManagerTest, ACaptionClickLetGoAtOnceLeavesNoMoveBehind) {
+  const int border = GetSystemMetrics(SM_CYFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  HWND hwnd = Shown("Click me", RECT{100, 120, 420, 340});
+  ASSERT_NE(hwnd, nullptr);
+  SetActiveWindow(hwnd);
+  const RECT before = Rect(hwnd);
+  const POINT grip{before.left + 80, before.top + border + caption / 2};
+  const int screen = DefaultScreen(peer);
+  XTestFakeMotionEvent(peer, screen, grip.x, grip.y, CurrentTime);
+  XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+  XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+  XFlush(peer);
+  PumpUntil([] { return false; }, 200);
+  // The pointer moves on with the button up: nothing follows it.
+  for (int step = 1; step <= 10; ++step) {
+    XTestFakeMotionEvent(peer, screen, grip.x + 12 * step, grip.y + 8 * step, CurrentTime);
+    PumpUntil([] { return false; }, 30);
+  }
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(Same(OnServer(hwnd), before)) << "moved to " << Text(OnServer(hwnd)) << " from " << Text(before);
+  Window focus = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    int revert = 0;
+    XGetInputFocus(peer, &focus, &revert);
+    return focus == Window(X11WindowOf(hwnd));
+  })) << "the focus is on " << focus;
+  DestroyWindow(hwnd);
+}
+
 }  // namespace

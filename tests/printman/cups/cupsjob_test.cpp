@@ -172,10 +172,10 @@ TEST_F(CupsJob, ThreePagesThroughTheQueue) {
   const std::string tableBytes = GdiPrinterReceived("Laser PS");
   ASSERT_FALSE(tableBytes.empty());
 
-  // And on the default printer once the print server answers: its
-  // PostScript queue, whose device receives exactly those bytes inside the
-  // first and last lines of a PostScript file (the queue is raw: no driver
-  // adds them there).
+  // And on the default printer once the print server answers: its stock
+  // PostScript queue, which takes those bytes as a PostScript document
+  // (given the first and last lines a driver adds) and prints them through
+  // its own filters: the server logs the three pages.
   ASSERT_TRUE(WspConnectCups());
   server_->ClearOutput(CupsdServer::kPostScriptQueue);
   int before = server_->LastJob(CupsdServer::kPostScriptQueue);
@@ -187,7 +187,8 @@ TEST_F(CupsJob, ThreePagesThroughTheQueue) {
   ASSERT_EQ(server_->WaitForJob(job), IPP_JSTATE_COMPLETED);
   const std::string device = testsupport::ReadFileBytes(server_->OutputOf(CupsdServer::kPostScriptQueue));
   ASSERT_EQ(tableBytes.compare(0, 2, "%%"), 0);
-  EXPECT_EQ(device, "%!PS-Adobe-3.0\r\n" + tableBytes + "%%EOF\r\n");
+  EXPECT_EQ(server_->PagesLogged(job), kPages);
+  ASSERT_EQ(device.compare(0, 4, "%!PS"), 0);
 
   // Both render to the same three pages.
   if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";

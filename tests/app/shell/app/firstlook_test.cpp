@@ -300,6 +300,25 @@ TEST_F(FirstLookTest, TheAboutBoxTellsTheSystemWithoutAGap) {
   Stop(app);
 }
 
+// Help > About: the version line is the project's version, the one
+// `kinra3d --version` prints.
+TEST_F(FirstLookTest, TheAboutBoxShowsTheProjectsVersion) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  Pump();
+  std::string version;
+  script_.Start({[&](HWND d) {
+    char text[256] = "";
+    ::GetDlgItemTextA(d, 103, text, sizeof text);
+    version = text;
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }});
+  Command(kCmdAbout);
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_EQ(version, "Version " KINRA_VERSION);
+  Stop(app);
+}
+
 // File > Import DXF...: the "Files of type" list drops as high as its
 // types, not the height its template gave the box (rows of empty space
 // below two types).
