@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ struct AVISTREAM {
   AVISTREAM* source = nullptr;
   const vfw::Codec* codec = nullptr;
   int quality = 75;
+  // A system codec (libavcodec): its options, and the encoder opened with
+  // the format.
+  DWORD systemHandler = 0;
+  vfw::EncodeOptions options;
+  std::unique_ptr<vfw::FrameEncoder> encoder;
   BITMAPINFOHEADER input{};  // the frames given
   bool hasInput = false;
   LONG next = 0;
@@ -104,6 +110,11 @@ struct AVIGETFRAME {
   std::vector<uint8_t> sample;
   std::vector<uint8_t> rows;
   std::vector<uint8_t> out;
+  // A system codec: its decoder, the sample it was given last, the sample
+  // whose frame comes out next, and the sample whose frame `rows` holds.
+  std::unique_ptr<vfw::FrameDecoder> decoder;
+  bool started = false, drained = false;
+  LONG fed = -1, next = 0, shown = -1;
 };
 
 namespace {
@@ -673,14 +684,33 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* ppsCompressed, PAVISTREAM ppsSource,
   if (!ppsSource || !lpOptions || !ppsSource->file) return AVIERR_BADPARAM;
   if (!ppsSource->file->writing) return AVIERR_READONLY;
   const vfw::Codec* codec = vfw::FindCodec(lpOptions->fccHandler);
-  if (!codec) return AVIERR_NOCOMPRESSOR;
+  // Not one of the library's own: one of the system's encoders, or none.
+  const vfw::CompressorEntry* system = codec ? nullptr : vfw::FindCompressor(lpOptions->fccHandler);
+  if (!codec && !system) return AVIERR_NOCOMPRESSOR;
   AVISTREAM* c = new AVISTREAM;
   c->source = ppsSource;
   c->codec = codec;
   c->info = ppsSource->info;
   if (lpOptions->dwQuality != (DWORD)ICQUALITY_DEFAULT)
     c->quality = (int)std::clamp<DWORD>(lpOptions->dwQuality / 100, 1, 100);
-  ppsSource->info.fccHandler = codec->handler;
+  if (system) {
+    c->systemHandler = system->handler;
+    c->options.quality = lpOptions->dwQuality == (DWORD)ICQUALITY_DEFAULT
+                             ? 75
+                             : (int)std::min<DWORD>(lpOptions->dwQuality / 100, 100);
+    // The key-frame interval and the data rate count when their flags say
+    // so; the data rate is in kilobytes per second, as the compressor
+    // page takes it.
+    if (lpOptions->dwFlags & AVICOMPRESSF_KEYFRAMES)
+      c->options.keyEvery = (int)std::min<DWORD>(lpOptions->dwKeyFrameEvery, 1u << 20);
+    if ((lpOptions->dwFlags & AVICOMPRESSF_DATARATE) && (system->takes & vfw::kTakesDataRate))
+      c->options.kbPerSecond = std::min<DWORD>(lpOptions->dwBytesPerSecond, 1u << 20);
+    if (ppsSource->info.dwRate && ppsSource->info.dwScale) {
+      c->options.rate = ppsSource->info.dwRate;
+      c->options.scale = ppsSource->info.dwScale;
+    }
+  }
+  ppsSource->info.fccHandler = codec ? codec->handler : system->handler;
   StreamRef(c);
   *ppsCompressed = c;
   return AVIERR_OK;
@@ -724,10 +754,17 @@ HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, LPVOID lpFormat, LONG cbF
     if (cbFormat < 40) return AVIERR_BADFORMAT;
     BITMAPINFOHEADER in;
     std::memcpy(&in, lpFormat, 40);  // the caller's header in memory
-    BITMAPINFOHEADER out;
-    if (!pavi->codec->makeFormat(in, &out)) return AVIERR_BADFORMAT;
-    vfw::PutBitmapHeader(&stored, out);
-    if (out.biCompression == 0 && out.biBitCount <= 8) {
+    BITMAPINFOHEADER out{};
+    if (pavi->systemHandler) {
+      // The encoder opens with the frames' format: its stored format holds
+      // the codec's setup bytes.
+      pavi->encoder.reset(vfw::OpenSystemEncoder(pavi->systemHandler, in, pavi->options, &stored));
+      if (!pavi->encoder) return AVIERR_BADFORMAT;
+    } else {
+      if (!pavi->codec->makeFormat(in, &out)) return AVIERR_BADFORMAT;
+      vfw::PutBitmapHeader(&stored, out);
+    }
+    if (!pavi->systemHandler && out.biCompression == 0 && out.biBitCount <= 8) {
       // The colour table goes along with frames of 8 bits and less.
       uint32_t entries = in.biClrUsed ? in.biClrUsed : (1u << in.biBitCount);
       if (entries > (1u << in.biBitCount) || 40 + (uint64_t)entries * 4 > (uint64_t)cbFormat)
@@ -789,11 +826,21 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuf
     std::vector<uint8_t> store;
     const uint8_t* sample = nullptr;
     size_t sampleBytes = 0;
-    if (!pavi->codec->compress(pavi->input, static_cast<const uint8_t*>(lpBuffer), (size_t)cbBuffer, pavi->quality,
-                               &store, &sample, &sampleBytes))
+    DWORD flags = AVIIF_KEYFRAME;
+    if (pavi->encoder) {
+      bool key = false;
+      if (!pavi->encoder->Encode(static_cast<const uint8_t*>(lpBuffer), (size_t)cbBuffer, &store, &key))
+        return AVIERR_CANTCOMPRESS;
+      sample = store.data();
+      sampleBytes = store.size();
+      flags = key ? AVIIF_KEYFRAME : 0;
+    } else if (!pavi->codec || !pavi->codec->compress(pavi->input, static_cast<const uint8_t*>(lpBuffer),
+                                                      (size_t)cbBuffer, pavi->quality, &store, &sample,
+                                                      &sampleBytes)) {
       return AVIERR_CANTCOMPRESS;
+    }
     if (sampleBytes > 0x7FFFFFF0u) return AVIERR_FILEWRITE;
-    r = WriteSample(pavi->source, sample, (uint32_t)sampleBytes, AVIIF_KEYFRAME);
+    r = WriteSample(pavi->source, sample, (uint32_t)sampleBytes, flags);
     bytes = (LONG)sampleBytes;
     if (r == AVIERR_OK) ++pavi->next;
   } else {
@@ -841,10 +888,17 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
   if (!pavi || pavi->source || !IsVideo(pavi)) return nullptr;
   if (lpbiWanted && lpbiWanted->biBitCount != 24) return nullptr;
   BITMAPINFOHEADER h;
-  if (!VideoHeader(pavi, &h) || !vfw::CanDecode(h)) return nullptr;
+  if (!VideoHeader(pavi, &h)) return nullptr;
+  std::unique_ptr<vfw::FrameDecoder> decoder;
+  if (!vfw::CanDecode(h)) {
+    // Any other codec is the system's: its setup bytes follow the header.
+    decoder.reset(vfw::OpenSystemDecoder(h, pavi->format.data() + 40, pavi->format.size() - 40));
+    if (!decoder) return nullptr;
+  }
   AVIGETFRAME* g = new AVIGETFRAME;
   g->stream = pavi;
   g->stored = h;
+  g->decoder = std::move(decoder);
   if (h.biCompression == 3 && h.biSize >= 52 && h.biSize <= pavi->format.size()) {
     // A longer header holds the colour masks itself (after its first 40
     // bytes); the decoder takes them where a 40-byte header has them.
@@ -857,15 +911,84 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
   return g;
 }
 
+namespace {
+
+bool ReadWholeSample(AVIGETFRAME* pg, LONG pos) {
+  LONG size = 0;
+  if (AVIStreamRead(pg->stream, pos, 1, nullptr, 0, &size, nullptr) != AVIERR_OK) return false;
+  pg->sample.resize((size_t)size);
+  return AVIStreamRead(pg->stream, pos, 1, pg->sample.data(), size, nullptr, nullptr) == AVIERR_OK;
+}
+
+// The frame of sample `pos` through a system decoder.  An empty sample (a
+// dropped frame) shows the frame before it.  Frames go on from the last one
+// decoded when `pos` lies ahead with no key frame between; otherwise the
+// decoder starts again at the key frame at or before `pos`.  The decoder's
+// frames come out in display order, one for each non-empty sample from
+// the key frame on.
+bool SystemFrame(AVIGETFRAME* pg, LONG pos) {
+  const std::vector<Sample>& samples = pg->stream->samples;
+  const LONG count = (LONG)samples.size();
+  if (pos < 0 || pos >= count) return false;
+  while (pos > 0 && samples[(size_t)pos].size == 0) --pos;
+  if (samples[(size_t)pos].size == 0) return false;
+  if (pg->started && pos == pg->shown) return true;
+  LONG key = pos;
+  while (key > 0 && !(samples[(size_t)key].flags & AVIIF_KEYFRAME)) --key;
+  if (!pg->started || pos < pg->next || key > pg->next) {
+    pg->decoder->Restart();
+    pg->started = true;
+    pg->drained = false;
+    pg->fed = key - 1;
+    pg->next = key;
+    pg->shown = -1;
+  }
+  for (;;) {
+    const int r = pg->decoder->Receive(&pg->rows);
+    if (r < 0) {
+      pg->started = false;
+      return false;
+    }
+    if (r == 1) {
+      const LONG at = pg->next;
+      LONG n = at + 1;
+      while (n < count && samples[(size_t)n].size == 0) ++n;
+      pg->next = n;
+      if (at == pos) {
+        pg->shown = pos;
+        return true;
+      }
+      continue;
+    }
+    if (pg->fed + 1 < count) {
+      ++pg->fed;
+      if (samples[(size_t)pg->fed].size == 0) continue;
+      if (!ReadWholeSample(pg, pg->fed) || !pg->decoder->Send(pg->sample.data(), pg->sample.size())) {
+        pg->started = false;
+        return false;
+      }
+    } else if (!pg->drained) {
+      pg->drained = true;
+      pg->decoder->Send(nullptr, 0);
+    } else {
+      pg->started = false;  // the decoder gave fewer frames than the stream has
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
 LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG lPos) {
   if (!pg) return nullptr;
-  LONG size = 0;
-  if (AVIStreamRead(pg->stream, lPos, 1, nullptr, 0, &size, nullptr) != AVIERR_OK) return nullptr;
-  pg->sample.resize((size_t)size);
-  if (AVIStreamRead(pg->stream, lPos, 1, pg->sample.data(), size, nullptr, nullptr) != AVIERR_OK) return nullptr;
-  if (!vfw::DecodeFrame(pg->stored, pg->palette.data(), pg->palette.size() / 4, pg->sample.data(), pg->sample.size(),
-                        &pg->rows))
-    return nullptr;
+  if (pg->decoder) {
+    if (!SystemFrame(pg, lPos)) return nullptr;
+  } else {
+    if (!ReadWholeSample(pg, lPos)) return nullptr;
+    if (!vfw::DecodeFrame(pg->stored, pg->palette.data(), pg->palette.size() / 4, pg->sample.data(),
+                          pg->sample.size(), &pg->rows))
+      return nullptr;
+  }
   BITMAPINFOHEADER out{};
   out.biSize = 40;
   out.biWidth = pg->stored.biWidth;
