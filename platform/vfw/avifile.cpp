@@ -560,6 +560,40 @@ ULONGLONG VfwGetFileSizeLimit() { return gSizeLimit; }
 
 BOOL VfwFileIsCut(PAVIFILE pfile) { return pfile && pfile->cut ? TRUE : FALSE; }
 
+namespace {
+void CopyName(const std::string& text, LPSTR name, LONG size) {
+  if (!name || size <= 0) return;
+  size_t n = std::min<size_t>(text.size(), (size_t)size - 1);
+  std::memcpy(name, text.data(), n);
+  name[n] = 0;
+}
+}  // namespace
+
+BOOL VfwStreamCodecName(PAVISTREAM pavi, LPSTR name, LONG size) {
+  BITMAPINFOHEADER h;
+  if (!pavi || pavi->source || !VideoHeader(pavi, &h)) return FALSE;
+  std::string text;
+  if (h.biCompression == 0 || h.biCompression == 3) text = "Full Frames (Uncompressed)";
+  else if (h.biCompression == kVfwCompressionMJPG) text = "Motion JPEG (MJPG)";
+  else text = vfw::CodecName(h.biCompression);
+  CopyName(text, name, size);
+  return TRUE;
+}
+
+BOOL VfwStreamCanDecode(PAVISTREAM pavi) {
+  BITMAPINFOHEADER h;
+  if (!pavi || pavi->source || !VideoHeader(pavi, &h)) return FALSE;
+  return vfw::CanDecode(h) || vfw::SystemCanDecode(h);
+}
+
+BOOL VfwCompressorAt(int index, DWORD* handler, LPSTR name, LONG size) {
+  const auto& list = vfw::CompressorList();
+  if (index < 0 || (size_t)index >= list.size()) return FALSE;
+  if (handler) *handler = list[(size_t)index].handler;
+  CopyName(list[(size_t)index].name, name, size);
+  return TRUE;
+}
+
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) {
   if (!ppfile) return AVIERR_BADPARAM;
   *ppfile = nullptr;
@@ -925,7 +959,9 @@ bool ReadWholeSample(AVIGETFRAME* pg, LONG pos) {
 // decoded when `pos` lies ahead with no key frame between; otherwise the
 // decoder starts again at the key frame at or before `pos`.  The decoder's
 // frames come out in display order, one for each non-empty sample from
-// the key frame on.
+// the key frame on.  (A frame-at-a-time reader cannot tell an open group's
+// leading frames from others, so a stream with B-frames is decoded from its
+// start when it is read backwards.)
 bool SystemFrame(AVIGETFRAME* pg, LONG pos) {
   const std::vector<Sample>& samples = pg->stream->samples;
   const LONG count = (LONG)samples.size();
@@ -933,7 +969,11 @@ bool SystemFrame(AVIGETFRAME* pg, LONG pos) {
   while (pos > 0 && samples[(size_t)pos].size == 0) --pos;
   if (samples[(size_t)pos].size == 0) return false;
   if (pg->started && pos == pg->shown) return true;
+  // A stream whose frames are stored out of display order (B-frames) may
+  // refer past its key frames (open groups): such a stream starts again at
+  // its first frame.
   LONG key = pos;
+  if (pg->decoder->Reorders()) key = 0;
   while (key > 0 && !(samples[(size_t)key].flags & AVIIF_KEYFRAME)) --key;
   if (!pg->started || pos < pg->next || key > pg->next) {
     pg->decoder->Restart();

@@ -109,6 +109,8 @@ class FrameDecoder {
   // The next decoded frame as bottom-up 24-bit rows: 1, or 0 when the
   // decoder wants more samples, -1 on a fault.
   virtual int Receive(std::vector<uint8_t>* rows24) = 0;
+  // Whether the stream was seen to store frames out of display order.
+  virtual bool Reorders() const = 0;
 };
 
 // A system decoder for a stored format (header, then `extra` bytes), or

@@ -63,6 +63,16 @@ const SystemEncoder* FindSystemEncoder(DWORD handler) {
   return nullptr;
 }
 
+// libavcodec's messages stay off the terminal: the reader says what went
+// wrong through its answers, and hostile movies would flood it.
+void QuietLog() {
+  static const bool once = [] {
+    av_log_set_level(AV_LOG_FATAL);
+    return true;
+  }();
+  (void)once;
+}
+
 bool HasEncoder(const SystemEncoder& e) { return avcodec_find_encoder_by_name(e.encoder) != nullptr; }
 
 struct CodecContextFree {
@@ -96,6 +106,7 @@ class SystemFrameEncoder final : public FrameEncoder {
     DibLayout l;
     if (!DibLayoutOf(in, &l) || l.bits < 24) return false;
     layout_ = l;
+    QuietLog();
     const AVCodec* codec = avcodec_find_encoder_by_name(e.encoder);
     if (!codec) return false;
     const bool even = l.width % 2 == 0 && l.height % 2 == 0;
@@ -127,6 +138,8 @@ class SystemFrameEncoder final : public FrameEncoder {
     if (name == "libx264") {
       av_dict_set(&opts, "preset", "veryfast", 0);
       av_dict_set(&opts, "tune", "zerolatency", 0);
+      // Key frames at the interval alone (no extra ones at scene cuts).
+      av_dict_set(&opts, "x264-params", "scenecut=0", 0);
       av_dict_set_int(&opts, "crf", X264Crf(q), 0);
       if (bits > 0) {
         c->rc_max_rate = bits;
@@ -216,6 +229,7 @@ class SystemFrameDecoder final : public FrameDecoder {
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide ||
         Stride24(width_) * (uint64_t)height_ > kMaxFrameBytes)
       return false;
+    QuietLog();
     const AVCodec* codec = avcodec_find_decoder(CodecIdOf(stored.biCompression));
     if (!codec) return false;
     codec_ = codec;
@@ -249,6 +263,7 @@ class SystemFrameDecoder final : public FrameDecoder {
     const int r = avcodec_receive_frame(ctx_.get(), frame_.get());
     if (r == AVERROR(EAGAIN)) return 0;
     if (r < 0) return -1;
+    if (ctx_->has_b_frames > 0) reorders_ = true;
     const AVFrame* f = frame_.get();
     if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) {
       av_frame_unref(frame_.get());
@@ -270,6 +285,8 @@ class SystemFrameDecoder final : public FrameDecoder {
     av_frame_unref(frame_.get());
     return 1;
   }
+
+  bool Reorders() const override { return reorders_ || (ctx_ && ctx_->has_b_frames > 0); }
 
   ~SystemFrameDecoder() override { sws_freeContext(scale_); }
 
@@ -306,6 +323,7 @@ class SystemFrameDecoder final : public FrameDecoder {
   std::unique_ptr<AVFrame, FrameFree> frame_;
   std::unique_ptr<AVPacket, PacketFree> packet_;
   SwsContext* scale_ = nullptr;
+  bool reorders_ = false;
 };
 
 #endif  // KINRA_HAVE_LIBAV
