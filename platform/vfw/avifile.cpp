@@ -586,6 +586,19 @@ BOOL VfwStreamCanDecode(PAVISTREAM pavi) {
   return vfw::CanDecode(h) || vfw::SystemCanDecode(h);
 }
 
+BOOL VfwMovieMissingCodec(LPCSTR path, LPSTR name, LONG size) {
+  PAVIFILE f = nullptr;
+  if (!path || AVIFileOpenA(&f, path, OF_READ, nullptr) != AVIERR_OK) return FALSE;
+  BOOL missing = FALSE;
+  PAVISTREAM s = nullptr;
+  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
+    missing = !VfwStreamCanDecode(s) && VfwStreamCodecName(s, name, size);
+    AVIStreamRelease(s);
+  }
+  AVIFileRelease(f);
+  return missing;
+}
+
 BOOL VfwCompressorAt(int index, DWORD* handler, LPSTR name, LONG size) {
   const auto& list = vfw::CompressorList();
   if (index < 0 || (size_t)index >= list.size()) return FALSE;

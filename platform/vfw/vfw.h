@@ -235,6 +235,9 @@ BOOL VfwStreamCodecName(PAVISTREAM pavi, LPSTR name, LONG size);
 // Whether this machine decodes a video stream's frames (its codec is the
 // library's own or one the system decodes).
 BOOL VfwStreamCanDecode(PAVISTREAM pavi);
+// TRUE when the movie at `path` opens but the codec of its first video
+// stream is not on this machine; its name (VfwStreamCodecName) in `name`.
+BOOL VfwMovieMissingCodec(LPCSTR path, LPSTR name, LONG size);
 // The compressor list (the library's own codecs, then the system's
 // encoders this machine has): the FourCC and name of entry `index`; FALSE
 // past the end.

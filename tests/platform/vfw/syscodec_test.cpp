@@ -298,6 +298,9 @@ TEST(SystemCodecs, AMissingCodecIsNamed) {
   EXPECT_STREQ(name, "QQZZ");
   AVIStreamRelease(s);
   AVIFileRelease(file);
+  char missing[128] = "";
+  EXPECT_TRUE(VfwMovieMissingCodec(path.c_str(), missing, sizeof missing));
+  EXPECT_STREQ(missing, "QQZZ");
 
   WriteMovie(path, KINRA_VFW_FOURCC('F', 'F', 'V', '1'));
   ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
@@ -305,6 +308,7 @@ TEST(SystemCodecs, AMissingCodecIsNamed) {
   ASSERT_TRUE(VfwStreamCodecName(s, name, sizeof name));
   EXPECT_NE(std::string(name).find("(FFV1)"), std::string::npos) << name;
   EXPECT_NE(std::string(name).find("FFmpeg video codec #1"), std::string::npos) << name;
+  EXPECT_FALSE(VfwMovieMissingCodec(path.c_str(), missing, sizeof missing));
   AVIStreamRelease(s);
   AVIFileRelease(file);
 }
