@@ -136,7 +136,10 @@ class SystemFrameEncoder final : public FrameEncoder {
     const int64_t bits = (int64_t)o.kbPerSecond * 8 * 1024;
     AVDictionary* opts = nullptr;
     if (name == "libx264") {
-      av_dict_set(&opts, "preset", "veryfast", 0);
+      // The fastest preset: a rendered movie takes at most twice the time
+      // of the uncompressed one (bench/moviecodec_bench.cpp), and is still
+      // a few tenths of a percent of its size at the default quality.
+      av_dict_set(&opts, "preset", "ultrafast", 0);
       av_dict_set(&opts, "tune", "zerolatency", 0);
       // Key frames at the interval alone (no extra ones at scene cuts).
       av_dict_set(&opts, "x264-params", "scenecut=0", 0);
