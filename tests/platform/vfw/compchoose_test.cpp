@@ -161,6 +161,7 @@ TEST_F(ChooserListTest, EachCompressorEnablesTheFieldsItTakes) {
     char name[64];
     for (int i = 0; VfwCompressorAt(i, &h, name, sizeof name); ++i)
       if (h == p.handler) index = i;
+    if (index < 0 && p.handler != kVfwHandlerDIB && p.handler != kVfwHandlerMJPG) continue;  // built without libavcodec
     ASSERT_GE(index, 0);
     gPick = p;
     gCount = -1;

@@ -140,6 +140,12 @@ struct Expect {
   DWORD handler;
   const char* codecName;  // as ffprobe names it
 };
+// A build without FFmpeg's libraries offers the library's own two codecs
+// alone: these tests have nothing to read or write there.
+bool SystemCodecsBuilt() { return vfw::CompressorList().size() > 2; }
+#define SKIP_WITHOUT_SYSTEM_CODECS() \
+  if (!SystemCodecsBuilt()) GTEST_SKIP() << "built without libavcodec"
+
 const Expect kExpected[] = {
     {KINRA_VFW_FOURCC('H', '2', '6', '4'), "h264"},
     {KINRA_VFW_FOURCC('F', 'M', 'P', '4'), "mpeg4"},
@@ -155,6 +161,7 @@ TEST(SystemCodecs, TheListOffersTheMachinesEncoders) {
   EXPECT_EQ(list[0].handler, kVfwHandlerDIB);
   EXPECT_STREQ(list[0].name, "Full Frames (Uncompressed)");
   EXPECT_EQ(list[1].handler, kVfwHandlerMJPG);
+  SKIP_WITHOUT_SYSTEM_CODECS();
   for (const Expect& e : kExpected) EXPECT_NE(vfw::FindCompressor(e.handler), nullptr) << e.codecName;
   DWORD handler = 0;
   char name[64];
@@ -168,6 +175,7 @@ TEST(SystemCodecs, TheListOffersTheMachinesEncoders) {
 class EachCodec : public ::testing::TestWithParam<Expect> {};
 
 TEST_P(EachCodec, FfmpegAndOurReaderReadWhatWasWritten) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
   const Expect e = GetParam();
   const vfw::CompressorEntry* entry = vfw::FindCompressor(e.handler);
   ASSERT_NE(entry, nullptr);
@@ -231,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(SystemCodecs, EachCodec, ::testing::ValuesIn(kExpected)
 // The quality value moves each lossy encoder's own setting: a lower
 // quality makes a smaller file.
 TEST(SystemCodecs, LowerQualityMakesSmallerMovies) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
   for (const Expect& e : {kExpected[0], kExpected[1]}) {
     ScratchDir dir;
     WriteMovie(dir.file("hi.avi"), e.handler, 10000);
@@ -243,6 +252,7 @@ TEST(SystemCodecs, LowerQualityMakesSmallerMovies) {
 // (frames stored out of display order) and key frames every 6 frames.
 // Our frames, in order and out of it, are ffmpeg's frames.
 TEST(SystemCodecs, MoviesFfmpegMadeReadAsFfmpegReadsThem) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
   struct Case {
     const char* args;
   } cases[] = {{"-c:v libx264 -bf 2 -g 6 -pix_fmt yuv420p"},
@@ -280,6 +290,7 @@ TEST(SystemCodecs, MoviesFfmpegMadeReadAsFfmpegReadsThem) {
 // A codec no decoder takes is named: the stream opens, its frames don't,
 // and the name says which codec it is.
 TEST(SystemCodecs, AMissingCodecIsNamed) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
   ScratchDir dir;
   const std::string path = dir.file("m.avi");
   WriteMovie(path, KINRA_VFW_FOURCC('H', '2', '6', '4'));

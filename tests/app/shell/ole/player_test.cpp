@@ -115,6 +115,7 @@ TEST_F(PlayerTest, AMovieThatCannotBeOpenedEndsWithOneAndNoWindow) {
 // A movie in a system codec plays (ffmpeg's H.264 with B-frames); one whose
 // codec this machine lacks ends with 1 and says which codec it is.
 TEST_F(PlayerTest, SystemCodecMoviesPlayAndAMissingCodecIsNamed) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
   const std::string h264 = dir_.file("h264.avi");
   const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=1000 -frames:v 5 -c:v libx264 "
                            "-bf 2 -g 3 -pix_fmt yuv420p -y '" + h264 + "'";

@@ -329,6 +329,7 @@ TEST_F(PictureRenderTest, AMovieBackdropShowsTheFrameOfTheSceneTime) {
 // ones at 2 frames a second, as the backdrop: each time shows its frame,
 // forwards and back.
 TEST_F(PictureRenderTest, AnH264MovieFfmpegMadeIsABackdrop) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
   const std::string movie = dir_.file("h264.avi");
   const std::string command = "ffmpeg -v error -f lavfi -i color=c=red:s=" + std::to_string(kW) + "x" +
                               std::to_string(kH) + ":r=2:d=2 -f lavfi -i color=c=blue:s=" + std::to_string(kW) + "x" +

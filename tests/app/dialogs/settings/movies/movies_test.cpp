@@ -159,6 +159,7 @@ std::string Shell(const std::string& command) {
 // and its size), our reader decodes every frame, and the render settings
 // remember the codec and its options.
 TEST_F(MoviesTest, EachSystemCodecChosenIsTheCodecOfTheNextMovie) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
   const struct {
     DWORD handler;
     const char* codec;
