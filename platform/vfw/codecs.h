@@ -93,7 +93,8 @@ class FrameEncoder {
   virtual bool Encode(const uint8_t* rows, size_t size, std::vector<uint8_t>* sample, bool* key) = 0;
 };
 
-// Opens the system encoder of `handler` for frames of `in` (24 or 32 bits):
+// Opens the system encoder of `handler` for frames of `in` (16, 24 or 32
+// bits):
 // the stored format (header, then the codec's own setup bytes) in *format.
 // Null when the handler is no system encoder or the encoder refuses.
 FrameEncoder* OpenSystemEncoder(DWORD handler, const BITMAPINFOHEADER& in, const EncodeOptions& options,

@@ -104,7 +104,7 @@ class SystemFrameEncoder final : public FrameEncoder {
  public:
   bool Open(const SystemEncoder& e, const BITMAPINFOHEADER& in, const EncodeOptions& o, std::vector<uint8_t>* format) {
     DibLayout l;
-    if (!DibLayoutOf(in, &l) || l.bits < 24) return false;
+    if (!DibLayoutOf(in, &l) || l.bits < 16) return false;
     layout_ = l;
     QuietLog();
     const AVCodec* codec = avcodec_find_encoder_by_name(e.encoder);
@@ -171,8 +171,12 @@ class SystemFrameEncoder final : public FrameEncoder {
     frame_->width = l.width;
     frame_->height = l.height;
     if (av_frame_get_buffer(frame_.get(), 0) < 0) return false;
-    scale_.reset(sws_getContext(l.width, l.height, l.bits == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, l.width,
-                                l.height, pix, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    // 32-bit frames are blue, green, red and a spare byte; 16-bit ones 5-5-5.
+    const AVPixelFormat from = l.bits == 32   ? AV_PIX_FMT_BGR0
+                               : l.bits == 24 ? AV_PIX_FMT_BGR24
+                                              : AV_PIX_FMT_RGB555LE;
+    scale_.reset(sws_getContext(l.width, l.height, from, l.width, l.height, pix, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr));
     if (!scale_) return false;
     BITMAPINFOHEADER stored{};
     stored.biSize = 40;

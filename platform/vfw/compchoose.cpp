@@ -226,7 +226,8 @@ BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPV
   // it; the sample frame below the compressor list, beside the fields.
   t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 12, 224, 126, state.title);
   t.Item(0, 6, 8, 62, 9, -1, kStatic, "&Compressor:");
-  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 6, 148, 60, kVfwChooseList, kCombo, "");
+  // The list drops down far enough for the six compressors this machine can offer.
+  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 6, 148, 96, kVfwChooseList, kCombo, "");
   t.Item(0, 6, 26, 62, 9, -1, kStatic, "&Quality:");
   t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 70, 24, 36, 12, kVfwChooseQuality, kEdit, "");
   t.Item(0, 6, 44, 62, 9, -1, kStatic, "&Key frame every:");

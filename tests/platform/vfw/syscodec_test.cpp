@@ -287,6 +287,62 @@ TEST(SystemCodecs, MoviesFfmpegMadeReadAsFfmpegReadsThem) {
   }
 }
 
+// Frames of 16 bits (5-5-5, the "thousands of colours" renders) go to every
+// system encoder too: a solid colour comes back within the 5-bit step.
+TEST(SystemCodecs, SixteenBitFramesAreWrittenByEveryEncoder) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
+  for (const Expect& e : kExpected) {
+    ScratchDir dir;
+    const std::string path = dir.file("m16.avi");
+    PAVIFILE file = nullptr;
+    PAVISTREAM plain = nullptr, comp = nullptr;
+    ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_CREATE | OF_READWRITE, nullptr), AVIERR_OK);
+    AVISTREAMINFOA si{};
+    si.fccType = streamtypeVIDEO;
+    si.dwScale = 1;
+    si.dwRate = 10;
+    ASSERT_EQ(AVIFileCreateStream(file, &plain, &si), AVIERR_OK);
+    AVICOMPRESSOPTIONS opt{};
+    opt.fccHandler = e.handler;
+    opt.dwQuality = 9000;
+    ASSERT_EQ(AVIMakeCompressedStream(&comp, plain, &opt, nullptr), AVIERR_OK);
+    BITMAPINFOHEADER bi{};
+    bi.biSize = 40;
+    bi.biWidth = kW;
+    bi.biHeight = kH;
+    bi.biPlanes = 1;
+    bi.biBitCount = 16;
+    ASSERT_EQ(AVIStreamSetFormat(comp, 0, &bi, sizeof bi), AVIERR_OK) << e.codecName;
+    // Red 31, green 16, blue 4 of 31.
+    const uint16_t pixel = (uint16_t)(31 << 10 | 16 << 5 | 4);
+    std::vector<uint8_t> rows((size_t)kW * 2 * kH);
+    for (size_t i = 0; i < rows.size(); i += 2) {
+      rows[i] = (uint8_t)(pixel & 0xFF);
+      rows[i + 1] = (uint8_t)(pixel >> 8);
+    }
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(AVIStreamWrite(comp, k, 1, rows.data(), (LONG)rows.size(), 0, nullptr, nullptr), AVIERR_OK);
+    AVIStreamRelease(comp);
+    AVIStreamRelease(plain);
+    AVIFileRelease(file);
+    ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIFileGetStream(file, &s, streamtypeVIDEO, 0), AVIERR_OK);
+    EXPECT_EQ(AVIStreamLength(s), 3);
+    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+    ASSERT_NE(g, nullptr);
+    const std::vector<uint8_t> got = OurFrame(g, 2);
+    ASSERT_FALSE(got.empty());
+    const uint8_t* mid = &got[((size_t)(kH / 2) * kW + kW / 2) * 3];
+    EXPECT_NEAR(mid[2], 255, 10) << e.codecName;
+    EXPECT_NEAR(mid[1], 16 * 255 / 31, 10) << e.codecName;
+    EXPECT_NEAR(mid[0], 4 * 255 / 31, 10) << e.codecName;
+    AVIStreamGetFrameClose(g);
+    AVIStreamRelease(s);
+    AVIFileRelease(file);
+  }
+}
+
 // A codec no decoder takes is named: the stream opens, its frames don't,
 // and the name says which codec it is.
 TEST(SystemCodecs, AMissingCodecIsNamed) {
