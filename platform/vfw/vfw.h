@@ -244,11 +244,13 @@ BOOL VfwMovieMissingCodec(LPCSTR path, LPSTR name, LONG size);
 BOOL VfwCompressorAt(int index, DWORD* handler, LPSTR name, LONG size);
 
 // ---------------------------------------------------------------------------
-// The compressor choice dialog.  Our own dialog over the codec table
-// ("DIB " uncompressed and "MJPG" Motion JPEG): a list of the compressors,
-// the quality (0..10000) and, with the choices ICMF_CHOOSE_KEYFRAME and
+// The compressor choice dialog.  Our own dialog over the compressor list
+// ("DIB " uncompressed, "MJPG" Motion JPEG, then the system's encoders the
+// machine has: VfwCompressorAt): a list of the compressors, the quality
+// (0..10000) and, with the choices ICMF_CHOOSE_KEYFRAME and
 // ICMF_CHOOSE_DATARATE, a key-frame interval and a data rate (KB a
-// second).  It runs modally on the calling (user-interface) thread.
+// second); the fields the chosen compressor does not take are disabled.
+// It runs modally on the calling (user-interface) thread.
 
 typedef HANDLE HIC;
 
