@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -931,6 +932,75 @@ LONG AVIStreamLength(PAVISTREAM pavi) {
   return (LONG)s->samples.size();
 }
 
+namespace {
+
+// The last system decoder closed, kept with its place for the next opening
+// of the same stream of the same file (as it is on disk: the same file,
+// size and change time, and the same stored format).  A movie backdrop
+// opens its movie for every rendered frame; the frame after the last one
+// then comes from the decoder's state instead of from the key frame.
+struct KeptDecoder {
+  std::string path;
+  struct stat st{};
+  uint32_t stream = 0;
+  std::vector<uint8_t> format;
+  std::vector<Sample> samples;  // and the same index: file times are coarse
+  std::unique_ptr<AVIGETFRAME> frames;
+};
+
+bool SameSamples(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].offset != b[i].offset || a[i].size != b[i].size || a[i].flags != b[i].flags) return false;
+  return true;
+}
+std::mutex gKeptLock;
+KeptDecoder gKept;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool FileStat(const AVISTREAM* s, struct stat* st) {
+  return s->file && !s->file->writing && !s->file->path.empty() &&
+         stat(kernel::HostPath(s->file->path.c_str()).c_str(), st) == 0;
+}
+
+// The kept decoder's state for this stream, or null.
+std::unique_ptr<AVIGETFRAME> TakeKept(const AVISTREAM* s) {
+  struct stat st{};
+  if (!FileStat(s, &st)) return nullptr;
+  std::lock_guard<std::mutex> hold(gKeptLock);
+  if (!gKept.frames || gKept.path != s->file->path || gKept.stream != s->number || gKept.format != s->format ||
+      !SameFile(gKept.st, st) || !SameSamples(gKept.samples, s->samples))
+    return nullptr;
+  return std::move(gKept.frames);
+}
+
+void Keep(AVIGETFRAME* pg) {
+  struct stat st{};
+  if (!pg->decoder || !FileStat(pg->stream, &st)) {
+    delete pg;
+    return;
+  }
+  std::unique_ptr<AVIGETFRAME> old;
+  {
+    std::lock_guard<std::mutex> hold(gKeptLock);
+    old = std::move(gKept.frames);
+    gKept.path = pg->stream->file->path;
+    gKept.st = st;
+    gKept.stream = pg->stream->number;
+    gKept.format = pg->stream->format;
+    gKept.samples = pg->stream->samples;
+    pg->stream = nullptr;
+    gKept.frames.reset(pg);
+  }
+}
+
+}  // namespace
+
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) {
   if (!pavi || pavi->source || !IsVideo(pavi)) return nullptr;
   if (lpbiWanted && lpbiWanted->biBitCount != 24) return nullptr;
@@ -938,6 +1008,11 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
   if (!VideoHeader(pavi, &h)) return nullptr;
   std::unique_ptr<vfw::FrameDecoder> decoder;
   if (!vfw::CanDecode(h)) {
+    if (std::unique_ptr<AVIGETFRAME> kept = TakeKept(pavi)) {
+      kept->stream = pavi;
+      StreamRef(pavi);
+      return kept.release();
+    }
     // Any other codec is the system's: its setup bytes follow the header.
     decoder.reset(vfw::OpenSystemDecoder(h, pavi->format.data() + 40, pavi->format.size() - 40));
     if (!decoder) return nullptr;
@@ -1057,7 +1132,8 @@ LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG lPos) {
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME pg) {
   if (!pg) return AVIERR_BADPARAM;
-  AVIStreamRelease(pg->stream);
-  delete pg;
+  AVISTREAM* stream = pg->stream;
+  Keep(pg);  // a system decoder is kept for the next opening; others go
+  AVIStreamRelease(stream);
   return AVIERR_OK;
 }

@@ -65,7 +65,7 @@ double MeanAbs(const uint8_t* a, const uint8_t* b, size_t n) {
   return sum / (double)n;
 }
 
-void WriteMovie(const std::string& path, DWORD handler, DWORD quality = 9000) {
+void WriteMovie(const std::string& path, DWORD handler, DWORD quality = 9000, int shift = 0) {
   PAVIFILE file = nullptr;
   PAVISTREAM plain = nullptr, comp = nullptr;
   ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_CREATE | OF_READWRITE, nullptr), AVIERR_OK);
@@ -91,7 +91,7 @@ void WriteMovie(const std::string& path, DWORD handler, DWORD quality = 9000) {
   bi.biBitCount = 24;
   ASSERT_EQ(AVIStreamSetFormat(comp, 0, &bi, sizeof bi), AVIERR_OK);
   for (int k = 0; k < kFrames; ++k) {
-    std::vector<uint8_t> f = Frame(k);
+    std::vector<uint8_t> f = Frame(k + shift);
     ASSERT_EQ(AVIStreamWrite(comp, k, 1, f.data(), (LONG)f.size(), 0, nullptr, nullptr), AVIERR_OK);
   }
   AVIStreamRelease(comp);
@@ -341,6 +341,49 @@ TEST(SystemCodecs, SixteenBitFramesAreWrittenByEveryEncoder) {
     AVIStreamRelease(s);
     AVIFileRelease(file);
   }
+}
+
+// Frame k of the movie at `path`, the file opened and closed around it (as
+// a movie backdrop reads its movie for each rendered frame).
+std::vector<uint8_t> FrameOpenedAlone(const std::string& path, LONG k) {
+  std::vector<uint8_t> rows;
+  PAVIFILE file = nullptr;
+  if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return rows;
+  PAVISTREAM s = nullptr;
+  if (AVIFileGetStream(file, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
+    if (PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr)) {
+      rows = OurFrame(g, k);
+      AVIStreamGetFrameClose(g);
+    }
+    AVIStreamRelease(s);
+  }
+  AVIFileRelease(file);
+  return rows;
+}
+
+// Reading a movie by opening it for each frame gives the frames a single
+// opening gives, in any order; the decoder kept between openings is not
+// used for a file written again in the meantime.
+TEST(SystemCodecs, FramesReadByOpeningsOfTheirOwnAreTheFrames) {
+  SKIP_WITHOUT_SYSTEM_CODECS();
+  ScratchDir dir;
+  const std::string path = dir.file("m.avi");
+  const DWORD h264 = KINRA_VFW_FOURCC('H', '2', '6', '4');
+  WriteMovie(path, h264);
+  std::vector<std::vector<uint8_t>> inOrder;
+  for (LONG k = 0; k < kFrames; ++k) inOrder.push_back(FrameOpenedAlone(path, k));
+  for (LONG k = 0; k < kFrames; ++k) {
+    ASSERT_EQ(inOrder[(size_t)k].size(), (size_t)kW * 3 * kH);
+    EXPECT_LT(MeanAbs(inOrder[(size_t)k].data(), Frame(k).data(), inOrder[(size_t)k].size()), 4.0) << k;
+  }
+  for (LONG k : {3, 3, 9, 1, 11, 0}) EXPECT_EQ(FrameOpenedAlone(path, k), inOrder[(size_t)k]) << k;
+  // Written again with other frames (the same codec, size and format).
+  EXPECT_EQ(FrameOpenedAlone(path, 6), inOrder[6]);
+  WriteMovie(path, h264, 9000, 20);
+  const std::vector<uint8_t> again = FrameOpenedAlone(path, 7);
+  ASSERT_EQ(again.size(), (size_t)kW * 3 * kH);
+  EXPECT_LT(MeanAbs(again.data(), Frame(27).data(), again.size()), 4.0);
+  EXPECT_GT(MeanAbs(again.data(), inOrder[7].data(), again.size()), 10.0);
 }
 
 // A codec no decoder takes is named: the stream opens, its frames don't,
