@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/mciwnd.h"
+#include "platform/vfw/vfw.h"
 
 extern char** environ;
 
@@ -54,7 +55,13 @@ int AppRunPlayer(const char* path, bool keepOpen) {
   }
   SetWindowTextA(movie, AppPlayerTitle(path).c_str());
   if (SendMessageA(movie, MCIWNDM_GETDEVICEID, 0, 0) == 0) {
-    std::fprintf(stderr, "kinra3d: the movie %s cannot be played\n", path ? path : "");
+    // A movie whose codec this machine lacks says which one.
+    char codec[128] = "";
+    if (VfwMovieMissingCodec(path, codec, sizeof codec))
+      std::fprintf(stderr, "kinra3d: the movie %s cannot be played: its codec, %s, is not installed\n",
+                   path ? path : "", codec);
+    else
+      std::fprintf(stderr, "kinra3d: the movie %s cannot be played\n", path ? path : "");
     DestroyWindow(movie);
     return 1;
   }

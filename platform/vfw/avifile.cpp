@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ struct AVISTREAM {
   AVISTREAM* source = nullptr;
   const vfw::Codec* codec = nullptr;
   int quality = 75;
+  // A system codec (libavcodec): its options, and the encoder opened with
+  // the format.
+  DWORD systemHandler = 0;
+  vfw::EncodeOptions options;
+  std::unique_ptr<vfw::FrameEncoder> encoder;
   BITMAPINFOHEADER input{};  // the frames given
   bool hasInput = false;
   LONG next = 0;
@@ -104,6 +111,11 @@ struct AVIGETFRAME {
   std::vector<uint8_t> sample;
   std::vector<uint8_t> rows;
   std::vector<uint8_t> out;
+  // A system codec: its decoder, the sample it was given last, the sample
+  // whose frame comes out next, and the sample whose frame `rows` holds.
+  std::unique_ptr<vfw::FrameDecoder> decoder;
+  bool started = false, drained = false;
+  LONG fed = -1, next = 0, shown = -1;
 };
 
 namespace {
@@ -549,6 +561,53 @@ ULONGLONG VfwGetFileSizeLimit() { return gSizeLimit; }
 
 BOOL VfwFileIsCut(PAVIFILE pfile) { return pfile && pfile->cut ? TRUE : FALSE; }
 
+namespace {
+void CopyName(const std::string& text, LPSTR name, LONG size) {
+  if (!name || size <= 0) return;
+  size_t n = std::min<size_t>(text.size(), (size_t)size - 1);
+  std::memcpy(name, text.data(), n);
+  name[n] = 0;
+}
+}  // namespace
+
+BOOL VfwStreamCodecName(PAVISTREAM pavi, LPSTR name, LONG size) {
+  BITMAPINFOHEADER h;
+  if (!pavi || pavi->source || !VideoHeader(pavi, &h)) return FALSE;
+  std::string text;
+  if (h.biCompression == 0 || h.biCompression == 3) text = "Full Frames (Uncompressed)";
+  else if (h.biCompression == kVfwCompressionMJPG) text = "Motion JPEG (MJPG)";
+  else text = vfw::CodecName(h.biCompression);
+  CopyName(text, name, size);
+  return TRUE;
+}
+
+BOOL VfwStreamCanDecode(PAVISTREAM pavi) {
+  BITMAPINFOHEADER h;
+  if (!pavi || pavi->source || !VideoHeader(pavi, &h)) return FALSE;
+  return vfw::CanDecode(h) || vfw::SystemCanDecode(h);
+}
+
+BOOL VfwMovieMissingCodec(LPCSTR path, LPSTR name, LONG size) {
+  PAVIFILE f = nullptr;
+  if (!path || AVIFileOpenA(&f, path, OF_READ, nullptr) != AVIERR_OK) return FALSE;
+  BOOL missing = FALSE;
+  PAVISTREAM s = nullptr;
+  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
+    missing = !VfwStreamCanDecode(s) && VfwStreamCodecName(s, name, size);
+    AVIStreamRelease(s);
+  }
+  AVIFileRelease(f);
+  return missing;
+}
+
+BOOL VfwCompressorAt(int index, DWORD* handler, LPSTR name, LONG size) {
+  const auto& list = vfw::CompressorList();
+  if (index < 0 || (size_t)index >= list.size()) return FALSE;
+  if (handler) *handler = list[(size_t)index].handler;
+  CopyName(list[(size_t)index].name, name, size);
+  return TRUE;
+}
+
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, const CLSID*) {
   if (!ppfile) return AVIERR_BADPARAM;
   *ppfile = nullptr;
@@ -673,14 +732,33 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* ppsCompressed, PAVISTREAM ppsSource,
   if (!ppsSource || !lpOptions || !ppsSource->file) return AVIERR_BADPARAM;
   if (!ppsSource->file->writing) return AVIERR_READONLY;
   const vfw::Codec* codec = vfw::FindCodec(lpOptions->fccHandler);
-  if (!codec) return AVIERR_NOCOMPRESSOR;
+  // Not one of the library's own: one of the system's encoders, or none.
+  const vfw::CompressorEntry* system = codec ? nullptr : vfw::FindCompressor(lpOptions->fccHandler);
+  if (!codec && !system) return AVIERR_NOCOMPRESSOR;
   AVISTREAM* c = new AVISTREAM;
   c->source = ppsSource;
   c->codec = codec;
   c->info = ppsSource->info;
   if (lpOptions->dwQuality != (DWORD)ICQUALITY_DEFAULT)
     c->quality = (int)std::clamp<DWORD>(lpOptions->dwQuality / 100, 1, 100);
-  ppsSource->info.fccHandler = codec->handler;
+  if (system) {
+    c->systemHandler = system->handler;
+    c->options.quality = lpOptions->dwQuality == (DWORD)ICQUALITY_DEFAULT
+                             ? 75
+                             : (int)std::min<DWORD>(lpOptions->dwQuality / 100, 100);
+    // The key-frame interval and the data rate count when their flags say
+    // so; the data rate is in kilobytes per second, as the compressor
+    // page takes it.
+    if (lpOptions->dwFlags & AVICOMPRESSF_KEYFRAMES)
+      c->options.keyEvery = (int)std::min<DWORD>(lpOptions->dwKeyFrameEvery, 1u << 20);
+    if ((lpOptions->dwFlags & AVICOMPRESSF_DATARATE) && (system->takes & vfw::kTakesDataRate))
+      c->options.kbPerSecond = std::min<DWORD>(lpOptions->dwBytesPerSecond, 1u << 20);
+    if (ppsSource->info.dwRate && ppsSource->info.dwScale) {
+      c->options.rate = ppsSource->info.dwRate;
+      c->options.scale = ppsSource->info.dwScale;
+    }
+  }
+  ppsSource->info.fccHandler = codec ? codec->handler : system->handler;
   StreamRef(c);
   *ppsCompressed = c;
   return AVIERR_OK;
@@ -724,10 +802,17 @@ HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, LPVOID lpFormat, LONG cbF
     if (cbFormat < 40) return AVIERR_BADFORMAT;
     BITMAPINFOHEADER in;
     std::memcpy(&in, lpFormat, 40);  // the caller's header in memory
-    BITMAPINFOHEADER out;
-    if (!pavi->codec->makeFormat(in, &out)) return AVIERR_BADFORMAT;
-    vfw::PutBitmapHeader(&stored, out);
-    if (out.biCompression == 0 && out.biBitCount <= 8) {
+    BITMAPINFOHEADER out{};
+    if (pavi->systemHandler) {
+      // The encoder opens with the frames' format: its stored format holds
+      // the codec's setup bytes.
+      pavi->encoder.reset(vfw::OpenSystemEncoder(pavi->systemHandler, in, pavi->options, &stored));
+      if (!pavi->encoder) return AVIERR_BADFORMAT;
+    } else {
+      if (!pavi->codec->makeFormat(in, &out)) return AVIERR_BADFORMAT;
+      vfw::PutBitmapHeader(&stored, out);
+    }
+    if (!pavi->systemHandler && out.biCompression == 0 && out.biBitCount <= 8) {
       // The colour table goes along with frames of 8 bits and less.
       uint32_t entries = in.biClrUsed ? in.biClrUsed : (1u << in.biBitCount);
       if (entries > (1u << in.biBitCount) || 40 + (uint64_t)entries * 4 > (uint64_t)cbFormat)
@@ -789,11 +874,21 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuf
     std::vector<uint8_t> store;
     const uint8_t* sample = nullptr;
     size_t sampleBytes = 0;
-    if (!pavi->codec->compress(pavi->input, static_cast<const uint8_t*>(lpBuffer), (size_t)cbBuffer, pavi->quality,
-                               &store, &sample, &sampleBytes))
+    DWORD flags = AVIIF_KEYFRAME;
+    if (pavi->encoder) {
+      bool key = false;
+      if (!pavi->encoder->Encode(static_cast<const uint8_t*>(lpBuffer), (size_t)cbBuffer, &store, &key))
+        return AVIERR_CANTCOMPRESS;
+      sample = store.data();
+      sampleBytes = store.size();
+      flags = key ? AVIIF_KEYFRAME : 0;
+    } else if (!pavi->codec || !pavi->codec->compress(pavi->input, static_cast<const uint8_t*>(lpBuffer),
+                                                      (size_t)cbBuffer, pavi->quality, &store, &sample,
+                                                      &sampleBytes)) {
       return AVIERR_CANTCOMPRESS;
+    }
     if (sampleBytes > 0x7FFFFFF0u) return AVIERR_FILEWRITE;
-    r = WriteSample(pavi->source, sample, (uint32_t)sampleBytes, AVIIF_KEYFRAME);
+    r = WriteSample(pavi->source, sample, (uint32_t)sampleBytes, flags);
     bytes = (LONG)sampleBytes;
     if (r == AVIERR_OK) ++pavi->next;
   } else {
@@ -837,14 +932,95 @@ LONG AVIStreamLength(PAVISTREAM pavi) {
   return (LONG)s->samples.size();
 }
 
+namespace {
+
+// The last system decoder closed, kept with its place for the next opening
+// of the same stream of the same file (as it is on disk: the same file,
+// size and change time, and the same stored format).  A movie backdrop
+// opens its movie for every rendered frame; the frame after the last one
+// then comes from the decoder's state instead of from the key frame.
+struct KeptDecoder {
+  std::string path;
+  struct stat st{};
+  uint32_t stream = 0;
+  std::vector<uint8_t> format;
+  std::vector<Sample> samples;  // and the same index: file times are coarse
+  std::unique_ptr<AVIGETFRAME> frames;
+};
+
+bool SameSamples(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].offset != b[i].offset || a[i].size != b[i].size || a[i].flags != b[i].flags) return false;
+  return true;
+}
+std::mutex gKeptLock;
+KeptDecoder gKept;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool FileStat(const AVISTREAM* s, struct stat* st) {
+  return s->file && !s->file->writing && !s->file->path.empty() &&
+         stat(kernel::HostPath(s->file->path.c_str()).c_str(), st) == 0;
+}
+
+// The kept decoder's state for this stream, or null.
+std::unique_ptr<AVIGETFRAME> TakeKept(const AVISTREAM* s) {
+  struct stat st{};
+  if (!FileStat(s, &st)) return nullptr;
+  std::lock_guard<std::mutex> hold(gKeptLock);
+  if (!gKept.frames || gKept.path != s->file->path || gKept.stream != s->number || gKept.format != s->format ||
+      !SameFile(gKept.st, st) || !SameSamples(gKept.samples, s->samples))
+    return nullptr;
+  return std::move(gKept.frames);
+}
+
+void Keep(AVIGETFRAME* pg) {
+  struct stat st{};
+  if (!pg->decoder || !FileStat(pg->stream, &st)) {
+    delete pg;
+    return;
+  }
+  std::unique_ptr<AVIGETFRAME> old;
+  {
+    std::lock_guard<std::mutex> hold(gKeptLock);
+    old = std::move(gKept.frames);
+    gKept.path = pg->stream->file->path;
+    gKept.st = st;
+    gKept.stream = pg->stream->number;
+    gKept.format = pg->stream->format;
+    gKept.samples = pg->stream->samples;
+    pg->stream = nullptr;
+    gKept.frames.reset(pg);
+  }
+}
+
+}  // namespace
+
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) {
   if (!pavi || pavi->source || !IsVideo(pavi)) return nullptr;
   if (lpbiWanted && lpbiWanted->biBitCount != 24) return nullptr;
   BITMAPINFOHEADER h;
-  if (!VideoHeader(pavi, &h) || !vfw::CanDecode(h)) return nullptr;
+  if (!VideoHeader(pavi, &h)) return nullptr;
+  std::unique_ptr<vfw::FrameDecoder> decoder;
+  if (!vfw::CanDecode(h)) {
+    if (std::unique_ptr<AVIGETFRAME> kept = TakeKept(pavi)) {
+      kept->stream = pavi;
+      StreamRef(pavi);
+      return kept.release();
+    }
+    // Any other codec is the system's: its setup bytes follow the header.
+    decoder.reset(vfw::OpenSystemDecoder(h, pavi->format.data() + 40, pavi->format.size() - 40));
+    if (!decoder) return nullptr;
+  }
   AVIGETFRAME* g = new AVIGETFRAME;
   g->stream = pavi;
   g->stored = h;
+  g->decoder = std::move(decoder);
   if (h.biCompression == 3 && h.biSize >= 52 && h.biSize <= pavi->format.size()) {
     // A longer header holds the colour masks itself (after its first 40
     // bytes); the decoder takes them where a 40-byte header has them.
@@ -857,15 +1033,90 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
   return g;
 }
 
+namespace {
+
+bool ReadWholeSample(AVIGETFRAME* pg, LONG pos) {
+  LONG size = 0;
+  if (AVIStreamRead(pg->stream, pos, 1, nullptr, 0, &size, nullptr) != AVIERR_OK) return false;
+  pg->sample.resize((size_t)size);
+  return AVIStreamRead(pg->stream, pos, 1, pg->sample.data(), size, nullptr, nullptr) == AVIERR_OK;
+}
+
+// The frame of sample `pos` through a system decoder.  An empty sample (a
+// dropped frame) shows the frame before it.  Frames go on from the last one
+// decoded when `pos` lies ahead with no key frame between; otherwise the
+// decoder starts again at the key frame at or before `pos`.  The decoder's
+// frames come out in display order, one for each non-empty sample from
+// the key frame on.  (A frame-at-a-time reader cannot tell an open group's
+// leading frames from others, so a stream with B-frames is decoded from its
+// start when it is read backwards.)
+bool SystemFrame(AVIGETFRAME* pg, LONG pos) {
+  const std::vector<Sample>& samples = pg->stream->samples;
+  const LONG count = (LONG)samples.size();
+  if (pos < 0 || pos >= count) return false;
+  while (pos > 0 && samples[(size_t)pos].size == 0) --pos;
+  if (samples[(size_t)pos].size == 0) return false;
+  if (pg->started && pos == pg->shown) return true;
+  // A stream whose frames are stored out of display order (B-frames) may
+  // refer past its key frames (open groups): such a stream starts again at
+  // its first frame.
+  LONG key = pos;
+  if (pg->decoder->Reorders()) key = 0;
+  while (key > 0 && !(samples[(size_t)key].flags & AVIIF_KEYFRAME)) --key;
+  if (!pg->started || pos < pg->next || key > pg->next) {
+    pg->decoder->Restart();
+    pg->started = true;
+    pg->drained = false;
+    pg->fed = key - 1;
+    pg->next = key;
+    pg->shown = -1;
+  }
+  for (;;) {
+    const int r = pg->decoder->Receive(&pg->rows);
+    if (r < 0) {
+      pg->started = false;
+      return false;
+    }
+    if (r == 1) {
+      const LONG at = pg->next;
+      LONG n = at + 1;
+      while (n < count && samples[(size_t)n].size == 0) ++n;
+      pg->next = n;
+      if (at == pos) {
+        pg->shown = pos;
+        return true;
+      }
+      continue;
+    }
+    if (pg->fed + 1 < count) {
+      ++pg->fed;
+      if (samples[(size_t)pg->fed].size == 0) continue;
+      if (!ReadWholeSample(pg, pg->fed) || !pg->decoder->Send(pg->sample.data(), pg->sample.size())) {
+        pg->started = false;
+        return false;
+      }
+    } else if (!pg->drained) {
+      pg->drained = true;
+      pg->decoder->Send(nullptr, 0);
+    } else {
+      pg->started = false;  // the decoder gave fewer frames than the stream has
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
 LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG lPos) {
   if (!pg) return nullptr;
-  LONG size = 0;
-  if (AVIStreamRead(pg->stream, lPos, 1, nullptr, 0, &size, nullptr) != AVIERR_OK) return nullptr;
-  pg->sample.resize((size_t)size);
-  if (AVIStreamRead(pg->stream, lPos, 1, pg->sample.data(), size, nullptr, nullptr) != AVIERR_OK) return nullptr;
-  if (!vfw::DecodeFrame(pg->stored, pg->palette.data(), pg->palette.size() / 4, pg->sample.data(), pg->sample.size(),
-                        &pg->rows))
-    return nullptr;
+  if (pg->decoder) {
+    if (!SystemFrame(pg, lPos)) return nullptr;
+  } else {
+    if (!ReadWholeSample(pg, lPos)) return nullptr;
+    if (!vfw::DecodeFrame(pg->stored, pg->palette.data(), pg->palette.size() / 4, pg->sample.data(),
+                          pg->sample.size(), &pg->rows))
+      return nullptr;
+  }
   BITMAPINFOHEADER out{};
   out.biSize = 40;
   out.biWidth = pg->stored.biWidth;
@@ -881,7 +1132,8 @@ LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG lPos) {
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME pg) {
   if (!pg) return AVIERR_BADPARAM;
-  AVIStreamRelease(pg->stream);
-  delete pg;
+  AVISTREAM* stream = pg->stream;
+  Keep(pg);  // a system decoder is kept for the next opening; others go
+  AVIStreamRelease(stream);
   return AVIERR_OK;
 }

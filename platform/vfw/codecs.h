@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/vfw/vfw.h"
@@ -55,5 +56,71 @@ bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t 
                  size_t size, std::vector<uint8_t>* rows24);
 // Whether DecodeFrame takes the format.
 bool CanDecode(const BITMAPINFOHEADER& stored);
+
+// ---- the system's codecs (FFmpeg's libavcodec) ----------------------------
+//
+// Encoders and decoders that keep state from frame to frame: a stream gets
+// one of its own.  Without libavcodec in the build there are none.
+
+// What a compressor of the list takes from the compressor page.
+enum : unsigned { kTakesQuality = 1, kTakesKeyFrames = 2, kTakesDataRate = 4, kLossless = 8 };
+
+// One entry of the compressor list.
+struct CompressorEntry {
+  DWORD handler;     // its FourCC
+  const char* name;  // as the list shows it
+  unsigned takes;    // kTakes... bits
+};
+
+// The compressor list: uncompressed, Motion JPEG, then the system's
+// encoders this machine's libavcodec has.
+const std::vector<CompressorEntry>& CompressorList();
+const CompressorEntry* FindCompressor(DWORD handler);
+
+// The options a system encoder is opened with.
+struct EncodeOptions {
+  int quality = 75;       // 0..100, the compressor page's value
+  int keyEvery = 15;      // a key frame every this many frames; 0: only the first
+  uint32_t kbPerSecond = 0;  // the data rate, kilobytes per second; 0: none
+  uint32_t rate = 15, scale = 1;  // frames per second: rate / scale
+};
+
+class FrameEncoder {
+ public:
+  virtual ~FrameEncoder() = default;
+  // One frame in the layout it was opened with to one sample; *key when
+  // the sample is a key frame.
+  virtual bool Encode(const uint8_t* rows, size_t size, std::vector<uint8_t>* sample, bool* key) = 0;
+};
+
+// Opens the system encoder of `handler` for frames of `in` (16, 24 or 32
+// bits):
+// the stored format (header, then the codec's own setup bytes) in *format.
+// Null when the handler is no system encoder or the encoder refuses.
+FrameEncoder* OpenSystemEncoder(DWORD handler, const BITMAPINFOHEADER& in, const EncodeOptions& options,
+                                std::vector<uint8_t>* format);
+
+class FrameDecoder {
+ public:
+  virtual ~FrameDecoder() = default;
+  // Forgets every frame given (the next one given is a key frame).
+  virtual void Restart() = 0;
+  // Gives one sample (null and 0: the end, so held frames come out).
+  virtual bool Send(const uint8_t* data, size_t size) = 0;
+  // The next decoded frame as bottom-up 24-bit rows: 1, or 0 when the
+  // decoder wants more samples, -1 on a fault.
+  virtual int Receive(std::vector<uint8_t>* rows24) = 0;
+  // Whether the stream was seen to store frames out of display order.
+  virtual bool Reorders() const = 0;
+};
+
+// A system decoder for a stored format (header, then `extra` bytes), or
+// null when libavcodec has none for its codec.
+FrameDecoder* OpenSystemDecoder(const BITMAPINFOHEADER& stored, const uint8_t* extra, size_t extraBytes);
+// Whether a system decoder takes the format.
+bool SystemCanDecode(const BITMAPINFOHEADER& stored);
+// The codec's name for a user: libavcodec's long name where it knows the
+// FourCC, with the FourCC ("H.264 (H264)"), else the FourCC alone.
+std::string CodecName(DWORD fourcc);
 
 }  // namespace vfw

@@ -12,19 +12,14 @@
 #include "platform/user/uidraw.h"
 #include "platform/user/winmsg.h"
 #include "platform/user/winuser.h"
+#include "platform/vfw/codecs.h"
 #include "platform/vfw/vfw.h"
 
 namespace {
 
-struct Entry {
-  DWORD handler;
-  const char* name;
-};
-const Entry kEntries[] = {
-    {kVfwHandlerDIB, "Full Frames (Uncompressed)"},
-    {kVfwHandlerMJPG, "Motion JPEG"},
-};
-constexpr int kEntryCount = int(sizeof kEntries / sizeof kEntries[0]);
+// The compressor list: the library's own codecs, then the system's
+// encoders the machine has.
+const std::vector<vfw::CompressorEntry>& Entries() { return vfw::CompressorList(); }
 constexpr DWORD kTypeVidc = KINRA_VFW_FOURCC('v', 'i', 'd', 'c');
 
 struct ChooseState {
@@ -36,6 +31,19 @@ struct ChooseState {
 };
 ChooseState* gOpen = nullptr;
 int gTokens = 0;
+
+// The fields the chosen compressor takes are enabled (key frames and data
+// rate only when the caller offers them).
+void EnableFields(HWND dlg, const ChooseState* s) {
+  long sel = (long)SendDlgItemMessageA(dlg, kVfwChooseList, CB_GETCURSEL, 0, 0);
+  const auto& entries = Entries();
+  const unsigned takes = sel >= 0 && (size_t)sel < entries.size() ? entries[(size_t)sel].takes : 0;
+  EnableWindow(GetDlgItem(dlg, kVfwChooseQuality), (takes & vfw::kTakesQuality) != 0);
+  EnableWindow(GetDlgItem(dlg, kVfwChooseKey),
+               (s->flags & ICMF_CHOOSE_KEYFRAME) != 0 && (takes & vfw::kTakesKeyFrames) != 0);
+  EnableWindow(GetDlgItem(dlg, kVfwChooseDataRate),
+               (s->flags & ICMF_CHOOSE_DATARATE) != 0 && (takes & vfw::kTakesDataRate) != 0);
+}
 
 // A dialog template in memory: header, no menu, the dialog class, the
 // title and the font, then DWORD-aligned items.
@@ -145,29 +153,34 @@ INT_PTR CALLBACK ChooseProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
       HWND list = GetDlgItem(dlg, kVfwChooseList);
       int sel = 0;
       const bool valid = (s->pc->dwFlags & ICMF_COMPVARS_VALID) != 0;
-      for (int i = 0; i < kEntryCount; ++i) {
-        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(kEntries[i].name));
-        if (valid && kEntries[i].handler == s->pc->fccHandler) sel = i;
+      const auto& entries = Entries();
+      const DWORD chosen = s->pc->fccHandler ? s->pc->fccHandler : kVfwHandlerDIB;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(entries[i].name));
+        if (valid && entries[i].handler == chosen) sel = (int)i;
       }
       SendMessageA(list, CB_SETCURSEL, WPARAM(sel), 0);
       SetNumber(dlg, kVfwChooseQuality, valid && s->pc->lQ >= 0 ? s->pc->lQ / 100 : 75);
       SetNumber(dlg, kVfwChooseKey, valid && s->pc->lKey > 0 ? s->pc->lKey : 15);
       SetNumber(dlg, kVfwChooseDataRate, valid && s->pc->lDataRate > 0 ? s->pc->lDataRate : 300);
-      EnableWindow(GetDlgItem(dlg, kVfwChooseKey), (s->flags & ICMF_CHOOSE_KEYFRAME) != 0);
-      EnableWindow(GetDlgItem(dlg, kVfwChooseDataRate), (s->flags & ICMF_CHOOSE_DATARATE) != 0);
+      EnableFields(dlg, s);
       return TRUE;
     }
     case WM_COMMAND:
       if (!s) return FALSE;
+      if (LOWORD(wParam) == kVfwChooseList && HIWORD(wParam) == CBN_SELCHANGE) {
+        EnableFields(dlg, s);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDOK) {
         long sel = (long)SendDlgItemMessageA(dlg, kVfwChooseList, CB_GETCURSEL, 0, 0);
-        if (sel < 0 || sel >= kEntryCount) sel = 0;
+        if (sel < 0 || (size_t)sel >= Entries().size()) sel = 0;
         long q = 75, key = 0, rate = 0;
         GetNumber(dlg, kVfwChooseQuality, &q);
         if (q < 0) q = 0;
         if (q > 100) q = 100;
         s->pc->fccType = kTypeVidc;
-        s->pc->fccHandler = kEntries[sel].handler;
+        s->pc->fccHandler = Entries()[(size_t)sel].handler;
         s->pc->lQ = LONG(q * 100);
         if ((s->flags & ICMF_CHOOSE_KEYFRAME) && GetNumber(dlg, kVfwChooseKey, &key)) s->pc->lKey = LONG(key < 0 ? 0 : key);
         if ((s->flags & ICMF_CHOOSE_DATARATE) && GetNumber(dlg, kVfwChooseDataRate, &rate))
@@ -213,7 +226,8 @@ BOOL ICCompressorChoose(HWND owner, UINT uiFlags, LPVOID lpInput, LPVOID, PCOMPV
   // it; the sample frame below the compressor list, beside the fields.
   t.Header(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 12, 224, 126, state.title);
   t.Item(0, 6, 8, 62, 9, -1, kStatic, "&Compressor:");
-  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 6, 148, 60, kVfwChooseList, kCombo, "");
+  // The list drops down far enough for the six compressors this machine can offer.
+  t.Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 6, 148, 96, kVfwChooseList, kCombo, "");
   t.Item(0, 6, 26, 62, 9, -1, kStatic, "&Quality:");
   t.Item(WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 70, 24, 36, 12, kVfwChooseQuality, kEdit, "");
   t.Item(0, 6, 44, 62, 9, -1, kStatic, "&Key frame every:");

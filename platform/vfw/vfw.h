@@ -128,7 +128,12 @@ typedef AVIFILEINFOA AVIFILEINFO;
 
 // The compressor choice.  fccHandler picks the codec: "DIB " (or 0) stores
 // frames as they are, "MJPG" compresses them as JPEG images at dwQuality
-// (0..10000, ICQUALITY_DEFAULT for 7500).
+// (0..10000, ICQUALITY_DEFAULT for 7500); the system's encoders (libavcodec:
+// "H264", "FMP4", "FFV1", "HFYU" where the machine has them) take the
+// quality, a key frame every dwKeyFrameEvery frames (AVICOMPRESSF_KEYFRAMES;
+// 0: the first frame alone) and a data rate of dwBytesPerSecond kilobytes
+// per second (AVICOMPRESSF_DATARATE; the compressor page's unit), as
+// docs/avi.md tells.
 struct AVICOMPRESSOPTIONS {
   DWORD fccType;
   DWORD fccHandler;
@@ -223,13 +228,29 @@ ULONGLONG VfwGetFileSizeLimit();
 // TRUE for a file opened for reading that was cut short (read only, its
 // streams as long as the whole samples found).
 BOOL VfwFileIsCut(PAVIFILE pfile);
+// The name of a video stream's codec for a user: the system's name for it
+// with its FourCC ("H.264 / AVC / ... (H264)"), or the FourCC alone when
+// the system knows none.  FALSE for a stream that is no video stream.
+BOOL VfwStreamCodecName(PAVISTREAM pavi, LPSTR name, LONG size);
+// Whether this machine decodes a video stream's frames (its codec is the
+// library's own or one the system decodes).
+BOOL VfwStreamCanDecode(PAVISTREAM pavi);
+// TRUE when the movie at `path` opens but the codec of its first video
+// stream is not on this machine; its name (VfwStreamCodecName) in `name`.
+BOOL VfwMovieMissingCodec(LPCSTR path, LPSTR name, LONG size);
+// The compressor list (the library's own codecs, then the system's
+// encoders this machine has): the FourCC and name of entry `index`; FALSE
+// past the end.
+BOOL VfwCompressorAt(int index, DWORD* handler, LPSTR name, LONG size);
 
 // ---------------------------------------------------------------------------
-// The compressor choice dialog.  Our own dialog over the codec table
-// ("DIB " uncompressed and "MJPG" Motion JPEG): a list of the compressors,
-// the quality (0..10000) and, with the choices ICMF_CHOOSE_KEYFRAME and
+// The compressor choice dialog.  Our own dialog over the compressor list
+// ("DIB " uncompressed, "MJPG" Motion JPEG, then the system's encoders the
+// machine has: VfwCompressorAt): a list of the compressors, the quality
+// (0..10000) and, with the choices ICMF_CHOOSE_KEYFRAME and
 // ICMF_CHOOSE_DATARATE, a key-frame interval and a data rate (KB a
-// second).  It runs modally on the calling (user-interface) thread.
+// second); the fields the chosen compressor does not take are disabled.
+// It runs modally on the calling (user-interface) thread.
 
 typedef HANDLE HIC;
 

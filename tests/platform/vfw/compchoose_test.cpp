@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/headless.h"
 #include "platform/vfw/vfw.h"
 #include "tests/platform/user/fixture.h"
@@ -115,6 +117,88 @@ TEST_F(ChooserSampleTest, ATallFrameIsCentredAndWithoutOneTheAreaIsEmpty) {
   const Seen empty = Show(nullptr);
   ASSERT_TRUE(empty.open);
   for (size_t x = 3; x + 3 < empty.row.size(); ++x) EXPECT_EQ(empty.row[x], face) << x;
+}
+
+}  // namespace
+
+namespace {
+
+// The list shows every compressor of the library's list; picking one
+// enables the fields it takes (quality for the lossy ones, key frames for
+// those with groups, data rate for H.264 and MPEG-4), and OK hands back
+// its FourCC and the fields.
+class ChooserListTest : public UserTest {
+ protected:
+  void TearDown() override {
+    HeadlessSetIdleHook(nullptr, nullptr);
+    UserTest::TearDown();
+  }
+};
+
+struct Fields {
+  bool quality, key, rate;
+};
+struct Pick {
+  DWORD handler;
+  Fields enabled;
+};
+Pick gPick;
+Fields gSeen;
+int gCount = -1;
+
+TEST_F(ChooserListTest, EachCompressorEnablesTheFieldsItTakes) {
+  const Pick picks[] = {
+      {kVfwHandlerDIB, {false, false, false}},
+      {kVfwHandlerMJPG, {true, false, false}},
+      {KINRA_VFW_FOURCC('H', '2', '6', '4'), {true, true, true}},
+      {KINRA_VFW_FOURCC('F', 'M', 'P', '4'), {true, true, true}},
+      {KINRA_VFW_FOURCC('F', 'F', 'V', '1'), {false, true, false}},
+      {KINRA_VFW_FOURCC('H', 'F', 'Y', 'U'), {false, false, false}},
+  };
+  for (const Pick& p : picks) {
+    int index = -1;
+    DWORD h = 0;
+    char name[64];
+    for (int i = 0; VfwCompressorAt(i, &h, name, sizeof name); ++i)
+      if (h == p.handler) index = i;
+    if (index < 0 && p.handler != kVfwHandlerDIB && p.handler != kVfwHandlerMJPG) continue;  // built without libavcodec
+    ASSERT_GE(index, 0);
+    gPick = p;
+    gCount = -1;
+    static int sIndex;
+    sIndex = index;
+    HeadlessSetIdleHook(
+        [](void*) -> BOOL {
+          HWND chooser = ICCompressorChooseWindow();
+          if (!chooser) return FALSE;
+          HWND list = GetDlgItem(chooser, kVfwChooseList);
+          gCount = (int)SendMessageA(list, CB_GETCOUNT, 0, 0);
+          SendMessageA(list, CB_SETCURSEL, (WPARAM)sIndex, 0);
+          SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(kVfwChooseList, CBN_SELCHANGE), (LPARAM)list);
+          gSeen = {IsWindowEnabled(GetDlgItem(chooser, kVfwChooseQuality)) != 0,
+                   IsWindowEnabled(GetDlgItem(chooser, kVfwChooseKey)) != 0,
+                   IsWindowEnabled(GetDlgItem(chooser, kVfwChooseDataRate)) != 0};
+          SetDlgItemTextA(chooser, kVfwChooseQuality, "60");
+          SetDlgItemTextA(chooser, kVfwChooseKey, "7");
+          PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+          return TRUE;
+        },
+        nullptr);
+    COMPVARS vars{};
+    vars.cbSize = sizeof vars;
+    ASSERT_TRUE(ICCompressorChoose(nullptr, ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE, nullptr, nullptr, &vars,
+                                   nullptr));
+    HeadlessSetIdleHook(nullptr, nullptr);
+    int listed = 0;
+    for (DWORD h2 = 0; VfwCompressorAt(listed, &h2, name, sizeof name);) ++listed;
+    EXPECT_EQ(gCount, listed);
+    EXPECT_EQ(vars.fccHandler, p.handler);
+    EXPECT_EQ(vars.lQ, 6000);
+    EXPECT_EQ(vars.lKey, 7);
+    EXPECT_EQ(gSeen.quality, p.enabled.quality) << name;
+    EXPECT_EQ(gSeen.key, p.enabled.key) << p.handler;
+    EXPECT_EQ(gSeen.rate, p.enabled.rate) << p.handler;
+  }
 }
 
 }  // namespace

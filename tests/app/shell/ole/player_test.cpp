@@ -112,6 +112,26 @@ TEST_F(PlayerTest, AMovieThatCannotBeOpenedEndsWithOneAndNoWindow) {
   }
 }
 
+// A movie in a system codec plays (ffmpeg's H.264 with B-frames); one whose
+// codec this machine lacks ends with 1 and says which codec it is.
+TEST_F(PlayerTest, SystemCodecMoviesPlayAndAMissingCodecIsNamed) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
+  const std::string h264 = dir_.file("h264.avi");
+  const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=1000 -frames:v 5 -c:v libx264 "
+                           "-bf 2 -g 3 -pix_fmt yuv420p -y '" + h264 + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  EXPECT_EQ(AppRunPlayer(h264.c_str()), 0);
+  std::string bytes = testsupport::ReadFileBytes(h264);
+  for (size_t at = 0; (at = bytes.find("H264", at)) != std::string::npos; at += 4) bytes.replace(at, 4, "QQZZ");
+  const std::string unknown = dir_.file("unknown.avi");
+  testsupport::WriteFileBytes(unknown, bytes);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(AppRunPlayer(unknown.c_str()), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("its codec, QQZZ, is not installed"), std::string::npos) << said;
+  EXPECT_EQ(FindWindowA(MCIWND_WINDOW_CLASS, nullptr), nullptr);
+}
+
 // The program's exit code for `--play name`, started as the play verb
 // starts it; -1 when it could not be started or did not exit.
 int PlayInTheProgram(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -321,6 +322,30 @@ TEST_F(PictureRenderTest, AMovieBackdropShowsTheFrameOfTheSceneTime) {
   EXPECT_TRUE(IsBlue(DrawAt(scene_.view, 1.5f)[0]));
   EXPECT_TRUE(IsBlue(DrawAt(scene_.view, 9.0f)[0]));  // past the end: the last frame
   EXPECT_TRUE(IsRed(DrawAt(scene_.view, 0.5f)[0]));
+}
+
+// A movie another program made with the system's codec: ffmpeg's H.264
+// (B-frames, a key frame every 3 frames) of two red seconds then two blue
+// ones at 2 frames a second, as the backdrop: each time shows its frame,
+// forwards and back.
+TEST_F(PictureRenderTest, AnH264MovieFfmpegMadeIsABackdrop) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
+  const std::string movie = dir_.file("h264.avi");
+  const std::string command = "ffmpeg -v error -f lavfi -i color=c=red:s=" + std::to_string(kW) + "x" +
+                              std::to_string(kH) + ":r=2:d=2 -f lavfi -i color=c=blue:s=" + std::to_string(kW) + "x" +
+                              std::to_string(kH) +
+                              ":r=2:d=2 -filter_complex '[0:v][1:v]concat=n=2:v=1[v]' -map '[v]' -c:v libx264 "
+                              "-pix_fmt yuv420p -bf 2 -g 3 -y '" + movie + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ChoosePicture(kLibInsertBackdrop, movie);
+  Surface backdrop = EnvGetBackdrop();
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(EngChannelWord16(&(*backdrop)->channel[0], kPictureMapKind), kPictureKindMovie);
+  for (float t : {0.0f, 1.5f, 2.5f, 3.5f, 0.5f, 9.0f, 1.0f}) {
+    const Rgb p = DrawAt(scene_.view, t)[0];
+    if (t < 2.0f) EXPECT_TRUE(IsRed(p)) << t << ": " << p.r << "," << p.g << "," << p.b;
+    else EXPECT_TRUE(IsBlue(p)) << t << ": " << p.r << "," << p.g << "," << p.b;
+  }
 }
 
 // A file named as a movie that holds none is refused: no backdrop is set

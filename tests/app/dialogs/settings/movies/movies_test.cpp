@@ -4,6 +4,7 @@
 // for one render only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -139,6 +140,84 @@ TEST_F(MoviesTest, ChosenMotionJpegIsTheHandlerOfTheNextMovie) {
   if (!HavePython()) GTEST_SKIP() << "no python3 for the movie checker";
   const std::string cmd = "python3 " KINRA_SOURCE_DIR "/tests/tools/avicheck.py " + path + " --frames 1 --handler MJPG";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Each of the system's encoders in the compressor list, chosen on the
+// compressor page with its quality and key-frame interval: the next
+// rendered movie is in that codec (ffprobe reads its codec, its 11 frames
+// and its size), our reader decodes every frame, and the render settings
+// remember the codec and its options.
+TEST_F(MoviesTest, EachSystemCodecChosenIsTheCodecOfTheNextMovie) {
+  if (!VfwCompressorAt(2, nullptr, nullptr, 0)) GTEST_SKIP() << "built without libavcodec";
+  const struct {
+    DWORD handler;
+    const char* codec;
+  } wanted[] = {{KINRA_VFW_FOURCC('H', '2', '6', '4'), "h264"},
+                {KINRA_VFW_FOURCC('F', 'M', 'P', '4'), "mpeg4"},
+                {KINRA_VFW_FOURCC('F', 'F', 'V', '1'), "ffv1"},
+                {KINRA_VFW_FOURCC('H', 'F', 'Y', 'U'), "huffyuv"}};
+  for (const auto& w : wanted) {
+    int index = -1;
+    DWORD handler = 0;
+    char name[64];
+    for (int i = 0; VfwCompressorAt(i, &handler, name, sizeof name); ++i)
+      if (handler == w.handler) index = i;
+    ASSERT_GE(index, 2) << w.codec << " is not in the compressor list";
+    auto* d = new CMovieSettingsDlg(-1, nullptr);
+    ASSERT_TRUE(d->Create(IDD_MOVIE_SETTINGS, nullptr));
+    HWND page = d->CompressorPage()->m_hWnd;
+    gIdleStep = [index] {
+      HWND chooser = ICCompressorChooseWindow();
+      if (!chooser) return;
+      ::SendDlgItemMessageA(chooser, kVfwChooseList, CB_SETCURSEL, (WPARAM)index, 0);
+      ::SetDlgItemTextA(chooser, kVfwChooseQuality, "90");
+      ::SetDlgItemTextA(chooser, kVfwChooseKey, "4");
+      ::PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+    };
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_CP_CHOOSE, BN_CLICKED), 0);
+    ::SendDlgItemMessageA(page, IDC_CP_OUTPUT, CB_SETCURSEL, 2, 0);
+    d->OnOK();
+    d->DestroyWindow();
+    delete d;
+    ViewRenderBlock b{};
+    RsGetCurrentBlock(&b);
+    EXPECT_EQ((DWORD)b.aviHandler, w.handler) << w.codec;
+    EXPECT_EQ(b.aviQuality, 9000) << w.codec;
+    EXPECT_EQ(b.aviKeyFrames, 4) << w.codec;
+    Range(1);
+    const std::string path = apptest::ConfigFile(std::string(w.codec) + ".avi");
+    ASSERT_EQ(MovRender(path.c_str(), nullptr, 0), 0) << w.codec;
+    const MovieFacts facts = Read(path);
+    EXPECT_EQ(facts.frames, 11) << w.codec;
+    const std::string probe = Shell("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                    "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + path + "'");
+    EXPECT_EQ(probe, std::string(w.codec) + "," + std::to_string(facts.width + 1) + "," +
+                         std::to_string(facts.height + 1) + ",11\n")
+        << w.codec;
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr), 0);
+    PAVISTREAM stream = nullptr;
+    ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), 0);
+    PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr);
+    EXPECT_NE(frames, nullptr) << w.codec;
+    if (frames) {
+      for (LONG k = 0; k < 11; ++k) EXPECT_NE(AVIStreamGetFrame(frames, k), nullptr) << w.codec << " " << k;
+      AVIStreamGetFrameClose(frames);
+    }
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
+  }
 }
 
 TEST_F(MoviesTest, SaveOptionsChoiceTwoHoldsForOneRenderOnly) {
