@@ -53,7 +53,11 @@ namespace {
 int32_t PmPrintSlot(void* request) { return gFltServiceHooks.pmPrint ? gFltServiceHooks.pmPrint(request) : 0; }
 
 int32_t MetaPlayFileSlot(void* device, const char* fileName, const void* options) {
-  return gFltServiceHooks.metaPlayFile ? gFltServiceHooks.metaPlayFile(device, fileName, options) : 0;
+  if (!gFltServiceHooks.metaPlayFile) {
+    M().noPlayer = true;
+    return 0;
+  }
+  return gFltServiceHooks.metaPlayFile(device, fileName, options);
 }
 // Slot 9 plays a text metafile into a device.  Two forms: with options
 // null, stream is an mmio handle the caller holds; a plug-in, which has no

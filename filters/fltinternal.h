@@ -36,6 +36,10 @@ struct Scratch {
 struct Manager {
   int32_t started = 0;
   int32_t lastError = 0;
+  // Set by the host's metafile slot when a plug-in asked it to play and no
+  // player is connected: the import's failure is then a missing filter,
+  // not a file the plug-in could not read.
+  bool noPlayer = false;
   std::vector<FltFilterRecord*> lists[2];
   LibrarySlot slots[kSlotCount];
   FltDialogInfo importInfo = {};

@@ -1,7 +1,8 @@
 // The metafile plug-in plays through host slots 7 and 9 into the request's
 // device.  Windows and enhanced metafiles have no player in this build and
-// fail with 24860; text metafiles play through the players library unless
-// a test hook takes slot 9.
+// fail with 24860 (no filter); text metafiles play through the players
+// library unless a test hook takes slot 9, and one it cannot play fails
+// with 24851 (the file could not be read).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -139,7 +140,7 @@ TEST_F(FltMetaTest, BrokenTextMetafilesFailCleanly) {
     gPaths.clear();
     int32_t error = 0;
     EXPECT_EQ(ImportFile("bad.tmf", bytes, &error), 0) << bytes.substr(0, 60);
-    EXPECT_EQ(error, FLT_ERR_UNAVAILABLE) << bytes.substr(0, 60);
+    EXPECT_EQ(error, FLT_ERR_FILE) << bytes.substr(0, 60);
     EXPECT_TRUE(gPaths.empty()) << bytes.substr(0, 60);
   }
 }
@@ -151,7 +152,9 @@ TEST_F(FltMetaTest, ADeviceRefusingThePlayerFailsTheImport) {
   ASSERT_NE(device_, nullptr);
   int32_t error = 0;
   EXPECT_EQ(ImportFile("t.tmf", kTriangle, &error), 0);
-  EXPECT_EQ(error, FLT_ERR_UNAVAILABLE);
+  // The slot answers only whether the file played: a player there that
+  // did not play gives the could-not-read code.
+  EXPECT_EQ(error, FLT_ERR_FILE);
   EXPECT_TRUE(gPaths.empty());
 }
 
