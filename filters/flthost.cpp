@@ -52,18 +52,12 @@ namespace {
 
 int32_t PmPrintSlot(void* request) { return gFltServiceHooks.pmPrint ? gFltServiceHooks.pmPrint(request) : 0; }
 
-// Plays that a player refused: a player there that answered 0 read a file
-// it could not play (damaged, or not of its format), which is not a filter
-// missing (FltImport tells them apart by this count).
-int32_t gPlayerRefusals = 0;
-
-int32_t Refused(int32_t played) {
-  if (!played) ++gPlayerRefusals;
-  return played;
-}
-
 int32_t MetaPlayFileSlot(void* device, const char* fileName, const void* options) {
-  return gFltServiceHooks.metaPlayFile ? Refused(gFltServiceHooks.metaPlayFile(device, fileName, options)) : 0;
+  if (!gFltServiceHooks.metaPlayFile) {
+    M().noPlayer = true;
+    return 0;
+  }
+  return gFltServiceHooks.metaPlayFile(device, fileName, options);
 }
 // Slot 9 plays a text metafile into a device.  Two forms: with options
 // null, stream is an mmio handle the caller holds; a plug-in, which has no
@@ -89,11 +83,10 @@ int32_t BmfPlayRequest(UdxDeviceHandle* device, const FltRequest* r, const void*
 }
 
 int32_t BmfPlaySlot(void* device, void* stream, const void* options) {
-  if (gFltServiceHooks.bmfPlay) return Refused(gFltServiceHooks.bmfPlay(device, stream, options));
+  if (gFltServiceHooks.bmfPlay) return gFltServiceHooks.bmfPlay(device, stream, options);
   if (!device || !stream) return 0;
-  if (options)
-    return Refused(BmfPlayRequest(static_cast<UdxDeviceHandle*>(device), static_cast<const FltRequest*>(options), stream));
-  return Refused(BmfPlay(static_cast<UdxDeviceHandle*>(device), static_cast<HMMIO>(stream)));
+  if (options) return BmfPlayRequest(static_cast<UdxDeviceHandle*>(device), static_cast<const FltRequest*>(options), stream);
+  return BmfPlay(static_cast<UdxDeviceHandle*>(device), static_cast<HMMIO>(stream));
 }
 
 template <class F>
@@ -164,8 +157,6 @@ intptr_t Client11(void*, intptr_t a, intptr_t b) {
 }  // namespace
 
 namespace flt {
-
-int32_t HostPlayerRefusals() { return gPlayerRefusals; }
 
 int32_t BuildHostTables() {
   Manager& m = M();

@@ -36,6 +36,10 @@ struct Scratch {
 struct Manager {
   int32_t started = 0;
   int32_t lastError = 0;
+  // Set by the host's metafile slot when a plug-in asked it to play and no
+  // player is connected: the import's failure is then a missing filter,
+  // not a file the plug-in could not read.
+  bool noPlayer = false;
   std::vector<FltFilterRecord*> lists[2];
   LibrarySlot slots[kSlotCount];
   FltDialogInfo importInfo = {};
@@ -92,10 +96,6 @@ int32_t BuildHostTables();
 void FreeHostTables();
 void PutDeviceTable(FltRequest* r);
 void SetClientTable(const void* table);
-// How many plays the host's player slots (7, 9) saw refused by a player
-// that was there: a count that grows across an import says the file was
-// not readable, not that a filter is missing.
-int32_t HostPlayerRefusals();
 
 // Row callbacks and placement (fltrows.cpp).
 int32_t RowsToMemory(const void* rows, int32_t distance, int32_t width, int32_t count, int32_t bits, int32_t first,

@@ -582,12 +582,12 @@ int32_t ImportMethod(FltRequest* r) {
   if (!s->resultSize) s->resultSize = ResultSize(r);
   s->importStarted = 1;
   FltFilterRecord* loaded = nullptr;
-  const int32_t refusalsBefore = HostPlayerRefusals();
+  M().noPlayer = false;
   int32_t result = FindAndLoad(r, r->formatId, &loaded) ? CallFilter(loaded, FLT_OP_IMPORT, r) : 0;
-  // A plug-in that plays through a host player says "not available" when
-  // the play fails; the player was there and refused the file: damaged.
-  if (!result && loaded && r->error == FLT_ERR_UNAVAILABLE && HostPlayerRefusals() != refusalsBefore)
-    r->error = FLT_ERR_FILE;
+  // A plug-in whose player is not there says it could not read the file;
+  // what the user lacks is the filter.
+  if (!result && M().noPlayer && r->error == FLT_ERR_FILE) r->error = FLT_ERR_UNAVAILABLE;
+  M().noPlayer = false;
   if ((r->flags & FLT_REQ_DATA_FILE) && r->data && !(r->flags & FLT_REQ_CALLER_CONTAINER)) {
     FlushFileBuffers((HANDLE)r->data);
     CloseHandle((HANDLE)r->data);

@@ -61,10 +61,33 @@ int32_t MetaDrawBitmap(MetaPlayerState* s, const MetaBlit& b, const uint8_t* dib
   if (rows > pixelBytes) return 0;
   if (!MetaUpdateMapping(s)) return 0;
   // A copy of the DIB in one aligned block, as the raster engine reads it.
-  std::vector<uint32_t> copy((head + rows + 3) / 4);
-  uint8_t* packed = reinterpret_cast<uint8_t*>(copy.data());
-  std::memcpy(packed, dib, head);
-  std::memcpy(packed + head, pixels, rows);
+  std::vector<uint32_t> copy;
+  uint8_t* packed = nullptr;
+  if (s->fromFile && head >= 40 && Load32(dib) >= 40 && Load16(dib + 14) == 32 && Load32(dib + 16) == 0) {
+    // Other programs write 32-bit BI_RGB pictures as blue, green, red and
+    // an unused byte; the engine reads a 32-bit DIB as CMYK, which would
+    // draw such a picture as nothing.  Here it becomes the 24-bit picture
+    // of the same colours.
+    const uint64_t width = Load32(dib + 4), height = Load32(dib + 8);
+    const uint64_t stride24 = (width * 3 + 3) & ~3ull, stride32 = width * 4;
+    const uint64_t rows24 = stride24 * height;
+    copy.resize(static_cast<size_t>((head + rows24 + 3) / 4));
+    packed = reinterpret_cast<uint8_t*>(copy.data());
+    std::memcpy(packed, dib, head);
+    packed[14] = 24;
+    packed[15] = 0;
+    StoreLE32(packed + 20, static_cast<uint32_t>(rows24));
+    for (uint64_t y = 0; y < height; ++y) {
+      const uint8_t* from = pixels + y * stride32;
+      uint8_t* to = packed + head + y * stride24;
+      for (uint64_t x = 0; x < width; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+    }
+  } else {
+    copy.resize((head + rows + 3) / 4);
+    packed = reinterpret_cast<uint8_t*>(copy.data());
+    std::memcpy(packed, dib, head);
+    std::memcpy(packed + head, pixels, rows);
+  }
   RasterBitmap* raster = RasterBitmapOverDib(packed);
   if (!raster) return 1;
   ImageObject* image = ImgCreateFromBitmap(raster);

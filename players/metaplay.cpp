@@ -223,9 +223,13 @@ int32_t EmfBitmapCallback(UdxDeviceHandle* device, ImageObject* image, int32_t, 
 // ---------------------------------------------------------------------------
 // Handle players
 
-int32_t WmfPlayHandle(UdxDeviceHandle* device, HMETAFILE metafile, const RECT* target, int32_t keepAspect) {
+namespace {
+
+int32_t PlayWmfHandle(UdxDeviceHandle* device, HMETAFILE metafile, const RECT* target, int32_t keepAspect,
+                      bool fromFile) {
   if (!target) return 2;
   Player player(device, target, keepAspect, true);
+  player.State()->fromFile = fromFile;
   Walk w{player.State(), &gWmfProgress};
   const BOOL ran = EnumMetaFile(player.State()->screen, metafile, WmfEnumProc, reinterpret_cast<LPARAM>(&w));
   if (ran) return 0;
@@ -234,16 +238,28 @@ int32_t WmfPlayHandle(UdxDeviceHandle* device, HMETAFILE metafile, const RECT* t
   return w.stopped ? 1 : 2;
 }
 
-int32_t EmfPlayHandle(UdxDeviceHandle* device, HENHMETAFILE metafile, const RECT* target, int32_t keepAspect) {
+int32_t PlayEmfHandle(UdxDeviceHandle* device, HENHMETAFILE metafile, const RECT* target, int32_t keepAspect,
+                      bool fromFile) {
   if (!target) return 2;
   ENHMETAHEADER header;
   if (!GetEnhMetaFileHeader(metafile, sizeof header, &header)) return 2;
   Player player(device, target, keepAspect, false);
+  player.State()->fromFile = fromFile;
   Walk w{player.State(), &gEmfProgress};
   const RECT frame = header.rclFrame;
   const BOOL ran = EnumEnhMetaFile(player.State()->screen, metafile, EmfEnumProc, &w, &frame);
   if (ran) return 0;
   return w.stopped ? 1 : 2;
+}
+
+}  // namespace
+
+int32_t WmfPlayHandle(UdxDeviceHandle* device, HMETAFILE metafile, const RECT* target, int32_t keepAspect) {
+  return PlayWmfHandle(device, metafile, target, keepAspect, false);
+}
+
+int32_t EmfPlayHandle(UdxDeviceHandle* device, HENHMETAFILE metafile, const RECT* target, int32_t keepAspect) {
+  return PlayEmfHandle(device, metafile, target, keepAspect, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +272,7 @@ int32_t EmfPlayFile(UdxDeviceHandle* device, const char* fileName, const RECT* t
   GetEnhMetaFileHeader(h, sizeof header, &header);
   gEmfProgress.total = static_cast<int32_t>(header.nBytes);
   gEmfProgress.done = 0;
-  const int32_t r = EmfPlayHandle(device, h, target, keepAspect);
+  const int32_t r = PlayEmfHandle(device, h, target, keepAspect, true);
   DeleteEnhMetaFile(h);
   return r;
 }
@@ -267,7 +283,7 @@ int32_t MetaPlayFile(UdxDeviceHandle* device, const char* fileName, const RECT* 
     GetEnhMetaFileHeader(h, sizeof header, &header);
     gEmfProgress.total = static_cast<int32_t>(header.nBytes);
     gEmfProgress.done = 0;
-    const int32_t r = EmfPlayHandle(device, h, target, keepAspect);
+    const int32_t r = PlayEmfHandle(device, h, target, keepAspect, true);
     DeleteEnhMetaFile(h);
     return r;
   }
@@ -302,7 +318,7 @@ int32_t MetaPlayFile(UdxDeviceHandle* device, const char* fileName, const RECT* 
   // A metafile the GDI cannot load is a failure, not an empty picture.
   int32_t r = 2;
   if (h) {
-    r = WmfPlayHandle(device, h, target, keepAspect);
+    r = PlayWmfHandle(device, h, target, keepAspect, true);
     DeleteMetaFile(h);
   }
   if (temporary) TmpFree(temporary);

@@ -96,6 +96,9 @@ struct MetaPlayerState {
   FillRecord fill;
   OutlineRecord outline;
   MetaPlayerCallbacks callbacks{};
+  // Played from a file another program may have written: a 32-bit BI_RGB
+  // picture there holds blue, green, red and an unused byte, not CMYK.
+  bool fromFile = false;
 };
 
 // Little-endian reads at an offset of a record of `size` bytes: 0 beyond it.

@@ -66,9 +66,11 @@ RasterBitmap* PictureOf(const FltRequest* q) {
   if (full.width <= 0) return nullptr;
   RasterBitmap* b = RasterCreateBitmap(RASTER_RGB, full.width, full.height, 0, 0);
   if (!b) return nullptr;
+  // The preview's rows run from the top, the bitmap's from the bottom.
   const uint32_t from = ((uint32_t)full.width * 3 + 3) & ~3u;
   for (int32_t y = 0; y < full.height; ++y)
-    std::memcpy(b->bits + (size_t)y * b->stride, full.bgr.data() + (size_t)y * from, (size_t)full.width * 3);
+    std::memcpy(b->bits + (size_t)(full.height - 1 - y) * b->stride, full.bgr.data() + (size_t)y * from,
+                (size_t)full.width * 3);
   return b;
 }
 

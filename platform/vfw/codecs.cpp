@@ -34,6 +34,21 @@ bool StoredLayout(const BITMAPINFOHEADER& stored, DibLayout* l) {
   return DibLayoutOf(stored, l);
 }
 
+// A masked channel's 8-bit level.  A channel of n < 8 bits widens by
+// repeating its bits from the top (5 bits abcde give abcdeabc), which keeps
+// 0 and the top level exact and is what other movie readers give; other
+// channels take the rounded level.
+uint8_t FrameChannelLevel(const PixelChannel& c, uint32_t v) {
+  if (c.top && c.top < 255 && ((c.top + 1) & c.top) == 0) {
+    int n = 0;
+    while ((c.top >> n) & 1u) ++n;
+    uint32_t level = ((v & c.mask) >> c.shift) << (8 - n);
+    for (int have = n; have < 8; have += n) level |= level >> n;
+    return (uint8_t)level;
+  }
+  return PixelChannelLevel(c, v);
+}
+
 // ---- uncompressed ----------------------------------------------------------
 
 bool DibMakeFormat(const BITMAPINFOHEADER& in, BITMAPINFOHEADER* stored) {
@@ -159,6 +174,11 @@ bool MjpgDecode(const BITMAPINFOHEADER& stored, const uint8_t* data, size_t size
     return false;
   }
   d.out_color_space = JCS_RGB;
+  // Chroma is widened by repeating each sample over the pixels it covers,
+  // as movie players do: the smoothing upsampler bleeds a colour half a
+  // block past a sharp edge (a red/green edge turns orange and lime), and
+  // frames of movies are full of such edges.
+  d.do_fancy_upsampling = FALSE;
   jpeg_start_decompress(&d);
   if (d.output_components != 3 || d.output_width != (JDIMENSION)w) {
     jpeg_destroy_decompress(&d);
@@ -256,9 +276,9 @@ bool DecodeFrame(const BITMAPINFOHEADER& stored, const uint8_t* palette, size_t 
       if (l.bits == 16 || (l.bits == 32 && masked)) {
         const uint8_t* p = s + (size_t)x * (l.bits / 8);
         const uint32_t v = l.bits == 16 ? (uint32_t)(p[0] | p[1] << 8) : Le32(p);
-        o[x * 3 + 0] = PixelChannelLevel(blue, v);
-        o[x * 3 + 1] = PixelChannelLevel(green, v);
-        o[x * 3 + 2] = PixelChannelLevel(red, v);
+        o[x * 3 + 0] = FrameChannelLevel(blue, v);
+        o[x * 3 + 1] = FrameChannelLevel(green, v);
+        o[x * 3 + 2] = FrameChannelLevel(red, v);
         continue;
       }
       if (l.bits >= 24) {

@@ -1,8 +1,8 @@
 // The metafile plug-in plays through host slots 7 and 9 into the request's
 // device.  Windows and enhanced metafiles have no player in this build and
-// fail with 24860; text metafiles play through the players library unless
-// a test hook takes slot 9, and one the player cannot read fails with
-// 24851.
+// fail with 24860 (no filter); text metafiles play through the players
+// library unless a test hook takes slot 9, and one it cannot play fails
+// with 24851 (the file could not be read).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -140,7 +140,6 @@ TEST_F(FltMetaTest, BrokenTextMetafilesFailCleanly) {
     gPaths.clear();
     int32_t error = 0;
     EXPECT_EQ(ImportFile("bad.tmf", bytes, &error), 0) << bytes.substr(0, 60);
-    // A damaged file, not a missing filter.
     EXPECT_EQ(error, FLT_ERR_FILE) << bytes.substr(0, 60);
     EXPECT_TRUE(gPaths.empty()) << bytes.substr(0, 60);
   }
@@ -153,7 +152,8 @@ TEST_F(FltMetaTest, ADeviceRefusingThePlayerFailsTheImport) {
   ASSERT_NE(device_, nullptr);
   int32_t error = 0;
   EXPECT_EQ(ImportFile("t.tmf", kTriangle, &error), 0);
-  // The player answers 0 as for a file it cannot read.
+  // The slot answers only whether the file played: a player there that
+  // did not play gives the could-not-read code.
   EXPECT_EQ(error, FLT_ERR_FILE);
   EXPECT_TRUE(gPaths.empty());
 }

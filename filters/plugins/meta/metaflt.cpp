@@ -49,17 +49,23 @@ std::vector<uint8_t> Describe() {
 typedef int32_t (*PlayFile)(void* device, const char* fileName, const void* options);
 typedef int32_t (*PlayStream)(void* device, void* stream, const void* options);
 
+// A host without the player has no filter for the format; a player that
+// could not play the file found it damaged (cut short, a record reaching
+// past the file, a header it does not take).
 int32_t Import(FltRequest* r, bool text) {
   if (!r->device) return 0;
   int32_t played = 0;
+  bool player = false;
   if (text) {
     PlayStream play = (PlayStream)r->host->slot[9];
+    player = play != nullptr;
     played = play && r->view && r->sourceSize ? play(r->device, const_cast<void*>(r->view), r) : 0;
   } else {
     PlayFile play = (PlayFile)r->host->slot[7];
+    player = play != nullptr;
     played = play && r->fileName ? play(r->device, r->fileName, nullptr) : 0;
   }
-  if (!played) r->error = FLT_ERR_UNAVAILABLE;
+  if (!played) r->error = player ? FLT_ERR_FILE : FLT_ERR_UNAVAILABLE;
   return played ? 1 : 0;
 }
 

@@ -29,6 +29,9 @@ std::string MakeConfigDir() {
 #ifdef KINRA_JPEG_PLUGIN
   plugins.push_back(KINRA_JPEG_PLUGIN);
 #endif
+#ifdef KINRA_PNG_PLUGIN
+  plugins.push_back(KINRA_PNG_PLUGIN);
+#endif
   for (const char* from : plugins) {
     std::string name = std::strrchr(from, '/') + 1;
     testsupport::WriteFileBytes(dir + "/filters/" + name, testsupport::ReadFileBytes(from));

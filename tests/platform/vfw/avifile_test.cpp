@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include "platform/vfw/vfw.h"
 #include "tests/support/testsupport.h"
@@ -548,3 +551,195 @@ TEST(AviFile, HostileFilesAreRefusedOrReadSafely) {
 }
 
 }  // namespace
+
+// ---- movies another program wrote ------------------------------------------
+
+namespace {
+
+const char kFfmpeg[] = "/usr/bin/ffmpeg";
+
+bool RunQuiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Frame 0 of a movie through the library, as top-first RGB rows (no padding).
+bool OurFrame(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb) {
+  PAVIFILE f = nullptr;
+  if (AVIFileOpen(&f, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return false;
+  PAVISTREAM s = nullptr;
+  bool ok = false;
+  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
+    if (PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr)) {
+      if (const uint8_t* d = static_cast<const uint8_t*>(AVIStreamGetFrame(g, 0))) {
+        BITMAPINFOHEADER bi;
+        std::memcpy(&bi, d, sizeof bi);
+        *w = bi.biWidth;
+        *h = bi.biHeight;
+        const size_t stride = (size_t)((*w * 24 + 31) / 32) * 4;
+        rgb->resize((size_t)*w * *h * 3);
+        for (int y = 0; y < *h; ++y) {
+          const uint8_t* row = d + 40 + (size_t)(*h - 1 - y) * stride;
+          for (int x = 0; x < *w; ++x)
+            for (int c = 0; c < 3; ++c) (*rgb)[((size_t)y * *w + x) * 3 + c] = row[x * 3 + 2 - c];
+        }
+        ok = true;
+      }
+      AVIStreamGetFrameClose(g);
+    }
+    AVIStreamRelease(s);
+  }
+  AVIFileRelease(f);
+  return ok;
+}
+
+// Frame 0 of a movie as the other program decodes it to RGB.
+std::vector<uint8_t> TheirFrame(const ScratchDir& dir, const std::string& path) {
+  std::string out = dir.file("their.rgb");
+  if (!RunQuiet(std::string(kFfmpeg) + " -y -i " + path + " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + out)) return {};
+  std::string b = ReadFileBytes(out);
+  return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double se = 0;
+  for (size_t i = 0; i < a.size(); ++i) se += ((double)a[i] - b[i]) * ((double)a[i] - b[i]);
+  if (se == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 * (double)a.size() / se);
+}
+
+}  // namespace
+
+// libjpeg's own decode of one JPEG sample, chroma widened by repetition, as
+// top-first RGB rows.
+std::vector<uint8_t> LibjpegFrame(const std::vector<uint8_t>& sample) {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr err;
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, sample.data(), (unsigned long)sample.size());
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  d.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&d);
+  std::vector<uint8_t> rgb((size_t)d.output_width * d.output_height * 3);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = rgb.data() + (size_t)d.output_scanline * d.output_width * 3;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return rgb;
+}
+
+std::vector<uint8_t> FirstSample(const std::string& path) {
+  PAVIFILE f = nullptr;
+  std::vector<uint8_t> raw;
+  if (AVIFileOpen(&f, path.c_str(), OF_READ, nullptr) != AVIERR_OK) return raw;
+  PAVISTREAM s = nullptr;
+  if (AVIFileGetStream(f, &s, streamtypeVIDEO, 0) == AVIERR_OK) {
+    LONG bytes = 0;
+    if (AVIStreamRead(s, 0, 1, nullptr, 0, &bytes, nullptr) == AVIERR_OK) {
+      raw.resize((size_t)bytes);
+      if (AVIStreamRead(s, 0, 1, raw.data(), bytes, nullptr, nullptr) != AVIERR_OK) raw.clear();
+    }
+    AVIStreamRelease(s);
+  }
+  AVIFileRelease(f);
+  return raw;
+}
+
+// Motion JPEG movies as the other program writes them (4:2:0, 4:2:2 and
+// 4:4:4, coarse and fine quantisers, odd sizes): the frames are libjpeg's
+// decode of the sample exactly, within a level or so of the other program's
+// own decode, and close to the picture that went in.
+TEST(AviFileFromOtherPrograms, MotionJpegFramesDecodeAsTheWriterMeantThem) {
+  if (access(kFfmpeg, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup)";
+  struct Case {
+    const char* source;  // a lavfi source
+    const char* pixFmt;
+    int q;
+  } cases[] = {
+      {"testsrc2=s=320x240", "yuvj420p", 2},
+      {"testsrc2=s=321x243", "yuvj420p", 31},
+      {"testsrc=s=1280x720", "yuvj422p", 8},
+      {"smptebars=s=333x199", "yuvj444p", 4},
+      {"testsrc2=s=641x479", "yuvj422p", 16},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string path = dir.file("m.avi");
+    std::string source = dir.file("source.rgb");
+    ASSERT_TRUE(RunQuiet(std::string(kFfmpeg) + " -y -f lavfi -i " + c.source + " -frames:v 1 -pix_fmt " + c.pixFmt +
+                         " -c:v mjpeg -q:v " + std::to_string(c.q) + " " + path))
+        << c.source;
+    ASSERT_TRUE(RunQuiet(std::string(kFfmpeg) + " -y -f lavfi -i " + c.source +
+                         " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + source));
+    std::string sb = ReadFileBytes(source);
+    std::vector<uint8_t> original(sb.begin(), sb.end());
+    int w = 0, h = 0;
+    std::vector<uint8_t> ours;
+    ASSERT_TRUE(OurFrame(path, &w, &h, &ours)) << c.source;
+    EXPECT_EQ(ours, LibjpegFrame(FirstSample(path))) << c.source;
+    std::vector<uint8_t> theirs = TheirFrame(dir, path);
+    ASSERT_EQ(theirs.size(), ours.size()) << c.source;
+    ASSERT_EQ(original.size(), ours.size()) << c.source;
+    size_t close = 0;
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      int d = std::abs((int)ours[i] - (int)theirs[i]);
+      worst = std::max(worst, d);
+      close += d <= 1;
+    }
+    EXPECT_GE(Psnr(ours, theirs), 50) << c.source << " " << c.pixFmt;
+    EXPECT_GE((double)close / ours.size(), 0.98) << c.source << " " << c.pixFmt;
+    EXPECT_LE(worst, 4) << c.source << " " << c.pixFmt;
+    if (c.q <= 4) EXPECT_GE(Psnr(ours, original), 40) << c.source << " " << c.pixFmt;
+    EXPECT_GE(Psnr(ours, original), Psnr(theirs, original) - 0.5) << c.source << " " << c.pixFmt;
+  }
+}
+
+// A red/green edge on a chroma block's border comes back as pure red then
+// pure green: no orange or lime column between them.
+TEST(AviFileFromOtherPrograms, MotionJpegColourEdgeHasNoFringe) {
+  if (access(kFfmpeg, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup)";
+  ScratchDir dir;
+  std::string path = dir.file("edge.avi");
+  ASSERT_TRUE(RunQuiet(std::string(kFfmpeg) +
+                       " -y -f lavfi -i \"color=red:s=64x32,format=rgb24[a];color=0x00ff00:s=64x32,format=rgb24[b];"
+                       "[a][b]blend=all_expr='if(lt(X,32),A,B)'\" -frames:v 1 -pix_fmt yuvj420p -c:v mjpeg -q:v 2 " +
+                       path));
+  int w = 0, h = 0;
+  std::vector<uint8_t> ours;
+  ASSERT_TRUE(OurFrame(path, &w, &h, &ours));
+  ASSERT_EQ(w, 64);
+  for (int y = 0; y < h; ++y)
+    for (int x = 26; x < 38; ++x) {
+      const uint8_t* p = &ours[((size_t)y * w + x) * 3];
+      if (x < 32) {
+        EXPECT_GE(p[0], 250) << x << "," << y;
+        EXPECT_LE(std::max(p[1], p[2]), 5) << x << "," << y;
+      } else {
+        EXPECT_GE(p[1], 250) << x << "," << y;
+        EXPECT_LE(std::max(p[0], p[2]), 5) << x << "," << y;
+      }
+    }
+}
+
+// 16-bit 5-5-5 frames widen each channel by repeating its high bits, which
+// gives exactly the other program's 24-bit picture.
+TEST(AviFileFromOtherPrograms, Rgb555FramesExpandExactly) {
+  if (access(kFfmpeg, X_OK) != 0) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup)";
+  ScratchDir dir;
+  std::string path = dir.file("555.avi");
+  ASSERT_TRUE(RunQuiet(std::string(kFfmpeg) + " -y -f lavfi -i testsrc2=s=96x60 -frames:v 1 -pix_fmt rgb555le " +
+                       "-c:v rawvideo " + path));
+  int w = 0, h = 0;
+  std::vector<uint8_t> ours;
+  ASSERT_TRUE(OurFrame(path, &w, &h, &ours));
+  EXPECT_EQ(w, 96);
+  std::vector<uint8_t> theirs = TheirFrame(dir, path);
+  ASSERT_EQ(theirs.size(), ours.size());
+  EXPECT_EQ(ours, theirs);
+  // Full white stays 255 and the levels between are all reached.
+  bool sawWhite = false;
+  for (uint8_t v : ours) sawWhite |= v == 255;
+  EXPECT_TRUE(sawWhite);
+}

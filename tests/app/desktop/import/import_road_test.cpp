@@ -126,6 +126,10 @@ struct ImportRun : desktop::Road {
     resourcesMissing = "the menu bars or the title in the resource library";
   }
 
+  // What follows the file dialog's Return before the workshop has the
+  // focus again: nothing in the import mode that takes the whole picture.
+  virtual bool AfterTheFileDialog(xdrive::Driver&, desktop::Program&, unsigned long, unsigned long) { return true; }
+
   bool Load() override {
     shopBar = Menu(kShopTemplateMenu);
     return shopBar != nullptr;
@@ -292,6 +296,7 @@ struct ImportRun : desktop::Road {
 
     // Import (Return): the workshop draws the picture.
     x.Key(desktop::keys::kReturn);
+    if (!AfterTheFileDialog(x, program, dialog.id, shop.id)) return;
     if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, dialog.id) && x.Focus() == shop.id; }, kStepWait))
       return (void)Fail("the workshop's focus after the import" + desktop::ProgramWindows(x, program));
     // The workshop draws its trace picture (a black and white copy of the
@@ -335,6 +340,84 @@ struct ImportRun : desktop::Road {
 
 #define IMPORT_RUN(run) DESKTOP_ROAD(ImportRun, run)
 
+// The same import in the crop mode (the dialog's remembered mode 1), of a
+// second picture whose top half is green and bottom half magenta: after
+// the file dialog the image area dialog shows the picture in its
+// selection control, which must show it the right way up; Return there
+// imports the whole of it, framed as the dialog opens.
+constexpr uint32_t kBottomHalf = 0xFF00FF;
+const char kAreaPictureFile[] = "image-area-dialog.bmp";
+
+// The pixels of exactly one colour: how many, and their mean row.
+struct Spread {
+  long count = 0;
+  double meanY = 0;
+};
+Spread SpreadOf(const Image& image, uint32_t colour) {
+  Spread s;
+  double sum = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] == colour) {
+        ++s.count;
+        sum += y;
+      }
+  if (s.count) s.meanY = sum / double(s.count);
+  return s;
+}
+
+struct CropRun : ImportRun {
+  Spread top, bottom;
+  int shownHeight = 0;
+  bool areaKept = false;
+
+  bool Configure(std::map<std::string, std::string>* env) override {
+    if (!ImportRun::Configure(env)) return false;
+    const std::string second = dir.file("pictures") + "/" + kChosen.name;
+    const std::string command = "convert -size 64x32 'xc:#00FF00' -fill '#FF00FF' -draw 'rectangle 0,16 63,31' '" +
+                                second + "'";
+    if (std::system(command.c_str()) != 0) return Fail("the two-colour picture made with convert: " + command);
+    FILE* settings = std::fopen(((*env)["KINRA3D_CONFIG"] + "/FILTDLG.INI").c_str(), "w");
+    if (!settings) return Fail("the filter dialogs' settings file");
+    std::fprintf(settings, "[ImportDialog]\nLastPath=%s\nPreview=1\nImportMode=1\n",
+                 dir.file("pictures").c_str());
+    if (std::fclose(settings) != 0) return Fail("the filter dialogs' settings file");
+    return true;
+  }
+
+  bool AfterTheFileDialog(xdrive::Driver& x, desktop::Program& program, unsigned long fileDialog,
+                          unsigned long shop) override {
+    xdrive::TopWindow area;
+    auto areaThere = [&] {
+      for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+        if (w.id == x.Focus() && w.id != shop && w.id != fileDialog && w.width > 200 && w.height > 150) {
+          area = w;
+          return true;
+        }
+      return false;
+    };
+    if (!xdrive::Driver::WaitFor(areaThere, kStepWait))
+      return Fail("the image area dialog" + desktop::ProgramWindows(x, program));
+    auto grab = [&](Image* out) { return x.Grab(area.id, 0, 0, area.width, area.height, out); };
+    Image now, picture;
+    if (!xdrive::Driver::WaitFor([&] { return grab(&now) && BoxOf(now, kBottomHalf).area() > 0; }, kStepWait))
+      return Fail("the picture in the image area dialog");
+    if (!desktop::SettledWhileIdle(program.pid(), grab, &picture)) return Fail("a settled grab of the image area");
+    top = SpreadOf(picture, kChosen.colour);
+    bottom = SpreadOf(picture, kBottomHalf);
+    const desktop::Box green = BoxOf(picture, kChosen.colour), magenta = BoxOf(picture, kBottomHalf);
+    shownHeight = std::max(green.bottom, magenta.bottom) - std::min(green.top, magenta.top);
+    areaKept = xdrive::WriteBmp(picture, kAreaPictureFile);
+    x.Key(desktop::keys::kReturn);
+    return true;
+  }
+};
+
+#define CROP_RUN(run) DESKTOP_ROAD(CropRun, run)
+
+#ifndef KINRA_IMPORT_CROP_ROAD
+// (A test binary has one road: the crop mode's is tests/app/desktop/importcrop.)
+
 // The dialog opens on the remembered folder and lists its three pictures;
 // a click on the second shows it in the preview: its colour, scaled into
 // the square area keeping its proportions (64 x 32 into 96 x 48), and
@@ -362,5 +445,32 @@ TEST(DesktopImport, TheProgramEndsWithStatusZero) {
   IMPORT_RUN(run);
   EXPECT_EQ(run->exitStatus, 0) << run->output;
 }
+
+#else
+
+// The image area dialog shows the picture as the file holds it: the green
+// half above the magenta one, as much of each, their middles some half the
+// shown height apart.  (The selection's frame and handles, drawn inverted
+// over the picture's edge, turn a few pixels of each half into the other
+// colour.)
+TEST(DesktopImport, TheImageAreaShowsThePictureTheRightWayUp) {
+  CROP_RUN(run);
+  ASSERT_GT(run->top.count, 1000);
+  ASSERT_GT(run->bottom.count, 1000);
+  EXPECT_LT(run->top.meanY, run->bottom.meanY);
+  EXPECT_GT(run->bottom.meanY - run->top.meanY, run->shownHeight * 0.4);
+  EXPECT_NEAR(double(run->top.count) / double(run->bottom.count), 1.0, 0.1);
+  EXPECT_TRUE(run->areaKept) << kAreaPictureFile;
+}
+
+// The whole picture framed as the dialog opens is the part imported.
+TEST(DesktopImport, TheFramedPictureIsImportedWhole) {
+  CROP_RUN(run);
+  EXPECT_EQ(run->shopBox.right - run->shopBox.left, kChosen.width);
+  EXPECT_EQ(run->shopBox.bottom - run->shopBox.top, kChosen.height);
+  EXPECT_EQ(run->exitStatus, 0) << run->output;
+}
+
+#endif
 
 }  // namespace
