@@ -56,12 +56,16 @@ struct XWin {
   // Given an empty input shape: the pointer passes through to what lies
   // beneath (a window that takes no pointer input).
   bool inputless = false;
+  // Maximised as the manager was last told (_NET_WM_STATE).
+  bool maximised = false;
 };
 
 // The window manager's atoms (EWMH and ICCCM).
 struct WmAtoms {
   Atom supportingWmCheck, supported, workArea, currentDesktop, moveResize, wmState, windowType, typeDialog,
       typeNormal;
+  // _NET_WM_STATE and its two maximised states, _NET_WM_ICON_NAME.
+  Atom netState, maximizedVert, maximizedHorz, netIconName;
 };
 
 // The key a character typed through the input method comes with when no key
@@ -220,6 +224,8 @@ class X11Presenter : public UserPresenter {
   void Configure(HWND hwnd, XWin& w);
   void InputShape(HWND hwnd, XWin& w);
   void Title(HWND hwnd, XWin& w);
+  void ClientMachine(Window window);
+  void MaximisedState(HWND hwnd, XWin& w);
   void Icon(HWND hwnd, Window window);
   void Place(HWND hwnd);
   void Remember(XWin& w, const RECT& r);
@@ -431,7 +437,11 @@ bool X11Presenter::Open(const char* name) {
                  {&wm_.wmState, "WM_STATE"},
                  {&wm_.windowType, "_NET_WM_WINDOW_TYPE"},
                  {&wm_.typeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
-                 {&wm_.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"}};
+                 {&wm_.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+                 {&wm_.netState, "_NET_WM_STATE"},
+                 {&wm_.maximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                 {&wm_.maximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                 {&wm_.netIconName, "_NET_WM_ICON_NAME"}};
   for (auto& n : wmNames) *n.atom = XInternAtom(dpy_, n.name, False);
   // The root's properties tell when a window manager comes or goes and
   // when its work area changes.
@@ -613,6 +623,7 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   long pid = long(getpid());
   XChangeProperty(dpy_, window, at.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid),
                   1);
+  ClientMachine(window);
   X11DndMakeAware(window);
   Icon(hwnd, window);
   return &w;
@@ -645,6 +656,54 @@ void X11Presenter::Title(HWND hwnd, XWin& w) {
   XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
   XStoreName(dpy_, w.window, title);
+  // The name shown for the window while it is iconified (a task bar's
+  // button, an icon box): the title as well.
+  XChangeProperty(dpy_, w.window, wm_.netIconName, g_shared.atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XSetIconName(dpy_, w.window, title);
+}
+
+// The machine the program runs on (WM_CLIENT_MACHINE): with _NET_WM_PID it
+// tells the manager which process to end when the window stops answering.
+void X11Presenter::ClientMachine(Window window) {
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return;
+  char* list[1] = {host};
+  XTextProperty text{};
+  if (!XStringListToTextProperty(list, 1, &text)) return;
+  XSetWMClientMachine(dpy_, window, &text);
+  XFree(text.value);
+}
+
+// The manager's maximised states (_NET_WM_STATE_MAXIMIZED_VERT and _HORZ)
+// follow the window's own maximise and restore: set on the window before it
+// is mapped, asked of the manager with a message afterwards (the manager
+// keeps the property of a mapped window).
+void X11Presenter::MaximisedState(HWND hwnd, XWin& w) {
+  if (w.popup) return;
+  const bool zoomed = IsZoomed(hwnd) != FALSE;
+  if (!w.mapped || !manager_) {
+    if (zoomed) {
+      long states[2] = {long(wm_.maximizedVert), long(wm_.maximizedHorz)};
+      XChangeProperty(dpy_, w.window, wm_.netState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(states), 2);
+    } else {
+      XDeleteProperty(dpy_, w.window, wm_.netState);
+    }
+    return;
+  }
+  if (w.maximised == zoomed) return;
+  w.maximised = zoomed;
+  XEvent m{};
+  m.xclient.type = ClientMessage;
+  m.xclient.window = w.window;
+  m.xclient.message_type = wm_.netState;
+  m.xclient.format = 32;
+  m.xclient.data.l[0] = zoomed ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+  m.xclient.data.l[1] = long(wm_.maximizedVert);
+  m.xclient.data.l[2] = long(wm_.maximizedHorz);
+  m.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
 }
 
 // A new title of a window the window system already holds.
@@ -692,6 +751,8 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
   size.width = Extent(r.left, r.right);
   size.height = Extent(r.top, r.bottom);
   XSetWMNormalHints(dpy_, w.window, &size);
+  w.maximised = !popup && IsZoomed(hwnd);
+  MaximisedState(hwnd, w);
   InputShape(hwnd, w);
 }
 
@@ -903,6 +964,7 @@ void X11Presenter::WindowStateChanged(HWND hwnd) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end() || it->second.popup || !it->second.mapped) return;
   XWin& w = it->second;
+  MaximisedState(hwnd, w);
   if (IsIconic(hwnd) && !w.iconic) {
     w.iconic = true;
     XIconifyWindow(dpy_, w.window, screen_);
