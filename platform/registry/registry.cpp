@@ -588,4 +588,5 @@ void RegistryReloadForTests() {
   State& s = Registry();
   std::lock_guard<std::mutex> guard(s.lock);
   s.loaded = false;
+  reg::ForgetClassesAnswers();
 }
