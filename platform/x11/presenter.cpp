@@ -861,7 +861,7 @@ void X11Presenter::WindowShown(HWND hwnd) {
   XWin* w = Ensure(hwnd);
   if (!w || w->mapped) return;
   Configure(hwnd, *w);
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XMoveResizeWindow(dpy_, w->window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
   Remember(*w, r);

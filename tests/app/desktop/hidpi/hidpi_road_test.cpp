@@ -4,7 +4,8 @@
 // sets them.  Checked: the frame's window on the screen is twice the size
 // the program gives it; the menu bar's text is twice as high as the same
 // text drawn at 96 dpi; Edit > Preferences, File > Open and Help > About
-// open inside the screen.
+// open inside the screen, the Open dialog centred on the frame with the
+// size it grows to at its start.
 #include <gtest/gtest.h>
 // Xlib's macros (Bool, None, Status) after the test framework's headers.
 #include <X11/Xatom.h>
@@ -242,6 +243,17 @@ TEST_F(HiDpiRoadTest, TheFrameIsShownAtTwiceItsSize) {
 TEST_F(HiDpiRoadTest, TheMenuTextIsTwiceTheHeightItHasAt96Dpi) {
   ASSERT_GT(road_->menuRows96, 4);
   EXPECT_NEAR(road_->menuRows, 2 * road_->menuRows96, 1) << "at 96 dpi " << road_->menuRows96;
+}
+
+TEST_F(HiDpiRoadTest, TheOpenDialogIsCentredOnTheFrameWithTheSizeItGrewTo) {
+  // The Open dialog makes room for its preview when it starts.
+  const xdrive::TopWindow* open = nullptr;
+  for (const xdrive::TopWindow& d : road_->dialogs)
+    if (d.name == "File > Open") open = &d;
+  ASSERT_NE(open, nullptr);
+  const xdrive::TopWindow& f = road_->frameOnScreen;
+  EXPECT_NEAR(open->x + open->width / 2, f.x + f.width / 2, 4);
+  EXPECT_NEAR(open->y + open->height / 2, f.y + f.height / 2, 4);
 }
 
 TEST_F(HiDpiRoadTest, EveryDialogOpensInsideTheScreen) {
