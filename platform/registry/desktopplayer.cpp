@@ -74,12 +74,16 @@ std::string QueryDefault(const char* type) {
       text.append(buffer, size_t(n));
       if (text.size() > 4096) break;
     }
+    // The answer is taken once it has ended (its output closes a moment
+    // before); one still running a second after is ended.
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
+    pid_t done = 0;
+    for (int i = 0; i < 100 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(10000);
+    if (done == 0) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       text.clear();
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    } else if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       text.clear();
     }
   }
