@@ -167,7 +167,9 @@ bool AreasAgree(double x, double y, double rel) {
 // iteration: the reported time is the weld's (manual time); the counters
 // give the best time of each in microseconds and the weld's ratios to them
 // (ratio: to Clipper1, ratio_c2: to Clipper2).  A weld that fails (a result
-// over its node limit) is timed to its failure and shows weld_ok 0.  The
+// over its node limit) is reported as a failure of the row, with no time
+// and no ratio: a failure's time beside the Clippers' answers is no
+// comparison.  The
 // areas of the three answers must agree: the weld's within a ten-thousandth
 // (its snapping of the second operand moves points by up to two units), the
 // two Clippers' within a hundred-thousandth (they round crossings apart); a
@@ -216,15 +218,19 @@ void WeldBesideClipper(benchmark::State& state, const Poly& a, const Poly& b, in
   clipper2();
   size_t refNodes = 0, ref2Nodes = 0;
   const double area1 = ClipperArea(ref, &refNodes);
-  const double oursArea = ok ? EvenOddArea(out, ot, rn) : 0;
-  if (ok && !AreasAgree(oursArea, area1, 1e-4)) {
+  if (!ok) {
+    state.SkipWithError("the weld failed (its result is over its node limit): no time, no ratio");
+    return;
+  }
+  const double oursArea = EvenOddArea(out, ot, rn);
+  if (!AreasAgree(oursArea, area1, 1e-4)) {
     std::fprintf(stderr, "weld area %.17g, Clipper1 %.17g\n", oursArea, area1);
     state.SkipWithError("the weld's area disagrees with Clipper1's");
     return;
   }
 #if defined(KINRA_BENCH_CLIPPER2)
   const double area2 = Clipper2Area(ref2, &ref2Nodes);
-  if (!AreasAgree(area1, area2, 1e-5) || (ok && !AreasAgree(oursArea, area2, 1e-4))) {
+  if (!AreasAgree(area1, area2, 1e-5) || !AreasAgree(oursArea, area2, 1e-4)) {
     std::fprintf(stderr, "weld area %.17g, Clipper1 %.17g, Clipper2 %.17g\n", oursArea, area1, area2);
     state.SkipWithError("the areas of the weld and Clipper1 disagree with Clipper2's");
     return;
@@ -260,7 +266,7 @@ void WeldBesideClipper(benchmark::State& state, const Poly& a, const Poly& b, in
 }
 
 // Random stars as above (50, 250 and 1,000 vertices: the weld's result of
-// the last is over its node limit, so it is timed to its failure).
+// the last is over its node limit, so those rows report the failure).
 void BM_WeldBesideClipper_RandomStars(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), op = static_cast<int>(state.range(1));
   WeldBesideClipper(state, Star(n, n, 0, 0, 300000, 1000000), Star(n + 1000, n, 250000, 100000, 300000, 1000000),

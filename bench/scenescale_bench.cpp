@@ -9,7 +9,9 @@
 // after the save (save_over_fwrite is the ratio).  Beside the wall-clock
 // times, the *_cpu counters give the process's processor time of the same
 // steps: on a loaded machine the wall clock also counts the time other
-// programs held the core.
+// programs held the core.  The load runs in a fresh process (this program
+// started again for it), as a user's open does.  These rows are the
+// libraries alone (no program started); bench_appscale has the program's.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -146,6 +148,46 @@ double CpuSeconds() {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+// Reads the scene stream of `path` and links it, as the document's open
+// does: 0, or the failure.  Wall and processor seconds.
+EngStatus LoadScene(const std::string& path, double* wall, double* cpu) {
+  SceneDocRecord back;
+  std::memset(&back, 0, sizeof back);
+  EnvInitDefaults(&back.environment);
+  auto t = std::chrono::steady_clock::now();
+  double c = CpuSeconds();
+  FileRec* f = OpenFile(path);
+  back.file.volume = (intptr_t)f;
+  EngStatus read = ScnReadScene(&back);
+  FSClose(f);
+  back.file.volume = 0;
+  if (read == kEngOK) {
+    read = ScnLinkDocument(&back);
+    if (read != kEngOK) std::fprintf(stderr, "link failed\n");
+  }
+  *wall = Seconds(t);
+  *cpu = CpuSeconds() - c;
+  return read;
+}
+
+// This program run again with --load-child PATH: its answer line is
+// "status wall cpu".
+EngStatus LoadInFreshProcess(const std::string& path, double* wall, double* cpu) {
+  *wall = *cpu = 0;
+  char exe[1024] = "";
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return kEngOutOfMemory;
+  exe[n] = 0;
+  std::string command = std::string("'") + exe + "' --load-child '" + path + "'";
+  std::fflush(nullptr);
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return kEngOutOfMemory;
+  int status = -1;
+  const int got = std::fscanf(p, "%d %lf %lf", &status, wall, cpu);
+  const int ended = pclose(p);
+  return got == 3 && ended == 0 ? (EngStatus)status : (EngStatus)-1;
+}
+
 void BM_SceneOfSeparateFaces(benchmark::State& state) {
   UseResources();
   const int faces = (int)state.range(0);
@@ -210,24 +252,14 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
       break;
     }
 
-    SceneDocRecord back;
-    std::memset(&back, 0, sizeof back);
-    EnvInitDefaults(&back.environment);
-    t = Clock::now();
-    c = CpuSeconds();
-    f = OpenFile(scn);
-    back.file.volume = (intptr_t)f;
-    EngStatus read = ScnReadScene(&back);
-    FSClose(f);
-    back.file.volume = 0;
-    if (read == kEngOK) {
-      read = ScnLinkDocument(&back);
-      if (read != kEngOK) std::fprintf(stderr, "link failed\n");
-    }
-    load += Seconds(t);
-    loadCpu += CpuSeconds() - c;
+    // The load in a fresh process (this program started again for the
+    // load alone): read after this process's own scene and its deletion,
+    // the heap they left made it 3-4 times slower than a user's open.
     state.PauseTiming();
-    ScnDisposeDocContent(&back);
+    double loadWall = 0, loadCpuChild = 0;
+    EngStatus read = LoadInFreshProcess(scn, &loadWall, &loadCpuChild);
+    load += loadWall;
+    loadCpu += loadCpuChild;
     EngDeleteScene();
     state.ResumeTiming();
     if (written != kEngOK || read != kEngOK) {
@@ -257,3 +289,19 @@ void BM_SceneOfSeparateFaces(benchmark::State& state) {
 BENCHMARK(BM_SceneOfSeparateFaces)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--load-child") == 0) {
+    UseResources();
+    double wall = 0, cpu = 0;
+    const EngStatus read = LoadScene(argv[2], &wall, &cpu);
+    std::printf("%d %.9f %.9f\n", (int)read, wall, cpu);
+    std::fflush(stdout);
+    _exit(0);  // the loaded scene is left to the end of the process
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

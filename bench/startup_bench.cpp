@@ -77,7 +77,9 @@ void BM_HeadlessStartOnTheSample(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
-  int run = 0;
+  // Counted over every call: with repetitions each call would otherwise
+  // start at run0 again and find the last call's geometry file there.
+  static int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // A fresh, empty configuration every time: the first start's path.

@@ -703,6 +703,11 @@ void EngUpdateWorldMatrices(SceneObject* o) {
   UpdateWorldMatrices(o, EngGetParent(o));
 }
 
+void EngUpdateWorldMatricesUnder(SceneObject* o, SceneObject* parent) {
+  if (!o) return;
+  UpdateWorldMatrices(o, parent);
+}
+
 void EngUpdateChainWorldMatrices(SceneObject* first, void (*after)()) {
   ParentMemo memo;
   for (SceneObject* o = first; o; o = o->next) {

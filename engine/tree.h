@@ -90,6 +90,8 @@ SceneObject* EngListObjectAt(int32_t number, void* list);
 
 // --- Matrices and placement ------------------------------------------------------
 void EngUpdateWorldMatrices(SceneObject* object);
+// The same for a caller that has the object's parent (EngGetParent's answer).
+void EngUpdateWorldMatricesUnder(SceneObject* object, SceneObject* parent);
 // EngUpdateWorldMatrices for the object and every object after it in its
 // chain, in order, each followed by `after` when set; the chain's parent is
 // found once, not once per object.

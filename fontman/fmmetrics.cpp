@@ -17,7 +17,17 @@ const BYTE kShiftJis = 128;
 
 bool Realised(const FontSlot* s) { return s->kind == FM_KIND_TYPE1 || s->kind == FM_KIND_GDI; }
 
-WORD LastChar(const FontSlot* s) { return s->tm.tmCharSet == kShiftJis ? 0xFCFC : s->tm.tmLastChar; }
+// A face of a double-byte character set holds the two-byte codes too: up to
+// 0xFCFC in Shift-JIS, 0xFEFE in the Chinese and Korean sets.
+WORD LastChar(const FontSlot* s) {
+  switch (s->tm.tmCharSet) {
+    case kShiftJis: return 0xFCFC;
+    case 129:
+    case 134:
+    case 136: return 0xFEFE;
+    default: return s->tm.tmLastChar;
+  }
+}
 
 bool LoadWidths(FontSlot* s) {
   if (s->flags & FM_SF_WIDTHS) return true;

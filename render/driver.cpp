@@ -710,7 +710,9 @@ int32_t RndRenderScene(MacRect viewRect, MacRect cullRect, const RenderSettings*
   RndComputeTileShare();
   RndSetObjectCount(CountForProgress());
   RndComputeObjectShare();
-  const EngStatus r = EngWalkTree(root, RndRenderObject, nullptr);
+  EngParentMemo parents;
+  const EngStatus r = EngWalkTree(root, RndRenderObject, &parents);
+  EngSetParentHint(nullptr, nullptr);
   if (r == kEngUserStopped) return 1;
   return r != kEngOK ? 2 : 0;
 }
@@ -802,7 +804,9 @@ int32_t RndRenderTile(const MacRect* tile) {
     RndSetObjectCount(CountForProgress());
     RndComputeObjectShare();
     gOutOfMemory = 0;
-    const EngStatus r = EngWalkTree(EngGetSceneRoot(), RndRenderObject, nullptr);
+    EngParentMemo parents;
+    const EngStatus r = EngWalkTree(EngGetSceneRoot(), RndRenderObject, &parents);
+    EngSetParentHint(nullptr, nullptr);
     if (r == kEngUserStopped) result = 1;
     else if (r != kEngOK) result = 2;
     // Only the filter's tiles are accounted for (RndOutputWrittenBox).
@@ -861,6 +865,11 @@ int32_t RndRenderTile(const MacRect* tile) {
 EngStatus RndRenderObject(SceneObject* o, int32_t* control, void* userData) {
   *control = kWalkGoOn;
   if (!o) return kEngBadArgument;
+  // In the renderer's walks the parent comes from the walk's memo and is
+  // handed on as the parent hint: the shading asks for it at every face of
+  // an object whose surface it inherits, and the walk back along a long
+  // chain to find it cost more than the drawing.
+  if (userData) EngSetParentHint(o, EngParentInWalk(o, (EngParentMemo*)userData));
   const float before = RndGetProgress();
   const float share = RndGetObjectShare();
 

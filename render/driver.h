@@ -280,6 +280,8 @@ int32_t RndOutputWrittenBox(MacRect* box);
 int32_t RndGetTileSize();
 // ceil(b / cols) x ceil((rows - tile rows) / tile rows) + ceil(a / cols).
 int32_t RndTileCount(const MacPoint* tileSize, int32_t rows, int32_t columnsA, int32_t columnsB);
+// A walk callback; `userData` is null or the walk's EngParentMemo (then the
+// object's parent is set as the parent hint while it is drawn).
 EngStatus RndRenderObject(SceneObject* object, int32_t* control, void* userData);
 void RndSetSkipObject(SceneObject* object);
 SceneObject* RndGetSkipObject();

@@ -23,6 +23,11 @@ int32_t gStop = 0;
 const float kThreshold[3] = {0.4f, 0.3f, 0.6f};
 RenderSettings gSaved;
 bool gHaveSaved = false;
+// The trace's own settings, taken again by a resume, and the sample
+// source's place at the suspend (a dialog preview between two runs draws
+// from the same source).
+RenderSettings gTraceSettings;
+uint32_t gSuspendedSeed = 1;
 DisplaySettings gDisplay;
 SceneObject* gRoot = nullptr;
 Vec2 gOffsets[16];
@@ -36,6 +41,21 @@ uint32_t gSeed = 1;
 int32_t Random15() {
   gSeed = gSeed * 1103515245u + 12345u;
   return (int32_t)((gSeed >> 16) & 0x7FFF);
+}
+
+// The rows traced since the last showing, up to `row`, go to the window:
+// each pixel crosses to the display once, not the whole picture again
+// every ten rows.
+void ShowRows(RayViewState* s, int32_t row) {
+  if (!s->port || !s->offscreen) return;
+  const int32_t top = s->spare > s->viewRect.top ? s->spare : s->viewRect.top;
+  if (row <= top) return;
+  const RECT band = {s->viewRect.left, top, s->viewRect.right, row < s->viewRect.bottom ? row : s->viewRect.bottom};
+  SetPort(s->port);
+  PenMode(64);
+  TbCopyOffscreenToPort(s->port, &band, s->offscreen, &band);
+  PenMode(kPenModeCopy);
+  s->spare = band.bottom;
 }
 
 void PrepareRun() {
@@ -150,6 +170,7 @@ int32_t RndViewRayStart(GrafPort* port, const RECT* rect, RayViewState** out,
   rs.transparencyRays = (int16_t)((f & kViewTransparencyRays) ? 1 : 0);
   rs.rayDepth = view->rayDepth;
   rs.spareCount = view->rayCount2;
+  gTraceSettings = rs;
   RndSetRenderSettings(&rs);
 
   // Pixels where no object is hit keep the backdrop, placed over the whole
@@ -181,6 +202,7 @@ void RndViewRayReset(RayViewState* s) {
   s->column = (float)s->viewRect.left;
   s->factors[0] = s->factors[1] = 1.0f;
   s->done = 0;
+  s->spare = s->viewRect.top;
   gSeed = gStartSeed;
   RndHookProgressBegin();
   PrepareRun();
@@ -225,7 +247,7 @@ void RndViewRayRun(RayViewState* s) {
       if (row != 0 && row % 10 == 0 && x == 0.0f) {
         TbEndOffscreenDraw(s->offscreen);
         TbRestoreGWorld(&saved);
-        RndViewRayShow(s);
+        ShowRows(s, row);
         RndHookRenderProgress(s->height ? (float)row / (float)s->height : 1.0f);
         TbSaveGWorld(&saved);
         TbBeginOffscreenDraw(s->offscreen);
@@ -239,6 +261,27 @@ void RndViewRayRun(RayViewState* s) {
   TbRestoreGWorld(&saved);
   if (s->done) RndViewRayShow(s);
   gRunning = nullptr;
+}
+
+void RndViewRaySuspend(RayViewState* s) {
+  if (!s) return;
+  gSuspendedSeed = gSeed;
+  // Put back once: the program may change its settings before the resume,
+  // and an end from here must not put the older ones back over them.
+  if (gHaveSaved) RndSetRenderSettings(&gSaved);
+  gHaveSaved = false;
+}
+
+void RndViewRayResume(RayViewState* s) {
+  if (!s) return;
+  RndGetRenderSettings(&gSaved);
+  gHaveSaved = true;
+  RndSetRenderSettings(&gTraceSettings);
+  // Other views drawn in between set the ray view size and camera of
+  // their own.
+  RndHookSetDragOrigin((int16_t)s->viewRect.right, (int16_t)s->viewRect.bottom);
+  PrepareRun();
+  gSeed = gSuspendedSeed;
 }
 
 void RndViewRayShow(RayViewState* s) {

@@ -6,6 +6,11 @@
 // a run returns as soon as a message is waiting (checked every ten
 // columns) or the picture is done, and the next run goes on from the pixel
 // it stopped at.  The end restores the render settings the start replaced.
+// Between two runs the caller may give the program back to its message
+// loop: a suspend puts back the render settings the trace replaced (the
+// loop and the other views' drawing see the program's own), and a resume
+// takes the trace's settings and its ray set-up again, so that the picture
+// goes on as if it had not been interrupted.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +23,7 @@
 
 struct RayViewState {
   int32_t done;         // 1 when the picture is finished (also before the first reset)
-  int32_t spare;
+  int32_t spare;        // the first row not yet shown on the view's window
   GrafPort* port;       // the view's port
   RECT viewRect;        // as the caller gave it
   GWorldPtr offscreen;  // receives the picture
@@ -38,6 +43,8 @@ int32_t RndViewRayStart(GrafPort* port, const RECT* viewRect, RayViewState** out
 void RndViewRayReset(RayViewState* state);
 void RndViewRayRun(RayViewState* state);
 void RndViewRayShow(RayViewState* state);
+void RndViewRaySuspend(RayViewState* state);
+void RndViewRayResume(RayViewState* state);
 void RndViewRayEnd(RayViewState* state);
 // The colour of the pixel position (x column, y row): 1 and out[3] on a
 // hit, 0 on a miss.

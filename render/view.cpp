@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/tree.h"
 #include "mac/lists.h"
@@ -438,6 +439,88 @@ void EngGetDisplaySettings(DisplaySettings* out) {
 
 // --- Redraw and invalidation -------------------------------------------------------
 
+namespace {
+
+// The view's slot, camera, mapping and mark context made current.
+void EnterView(View3D* v) {
+  EngSetCurrentViewSlot(v->slot);
+  EngSetDisplaySettings(&v->display);
+  RndSetupViewMapping(v->rect, v->kind);
+  EngSetMarkContext(&v->rect);
+}
+
+// The ancestors' rectangles in the current view, nearest first.
+void MarkAncestors(const std::vector<SceneObject*>& ancestors, int16_t s) {
+  for (SceneObject* p : ancestors) {
+    EngProjectObjectBox(p);
+    if (p->firstChild) {
+      MacRect below = EngSiblingsScreenRect(p->firstChild);
+      p->areaRect[s] = TbMacRectUnion(&p->screenRect[s], &below);
+    }
+  }
+}
+
+void AncestorsOf(SceneObject* parent, std::vector<SceneObject*>* out) {
+  for (SceneObject* p = parent; p; p = EngGetParent(p)) out->push_back(p);
+}
+
+struct CameraViews {
+  const std::vector<View3D*>* views;
+};
+
+EngStatus ResetCamerasProc(SceneObject* o, int32_t* control, void* user) {
+  *control = kWalkGoOn;
+  if (o->type != kObjCamera) return kEngOK;
+  const View3D* attached = (const View3D*)EngGetAttachment(o, kAttachCamera);
+  if (!attached) return kEngOK;
+  for (View3D* v : *((CameraViews*)user)->views) {
+    if (v != attached) continue;
+    o->screenRect[v->slot] = kEmptyRect;
+    if (!o->firstChild) o->areaRect[v->slot] = kEmptyRect;
+  }
+  return kEngOK;
+}
+
+// EngRedrawObjectInView in every view of the list, in order, with the
+// object's ancestors known.  Each view's work touches its own slot only, so
+// when no two views share a slot the views' cameras are reset in one walk
+// of the scene for all of them (instead of one walk a view), after every
+// view's marks and before every view's ancestors, as each view has it.
+void RedrawInAllViews(SceneObject* o, const std::vector<SceneObject*>& ancestors) {
+  std::vector<View3D*> drawn;
+  bool sharedSlot = false;
+  for (View3D* v = gViewList; v; v = v->next) {
+    if (v->shown != 1 || !SlotInRange(v->slot)) continue;
+    for (View3D* w : drawn) sharedSlot = sharedSlot || w->slot == v->slot;
+    drawn.push_back(v);
+  }
+  if (sharedSlot) {
+    for (View3D* v : drawn) {
+      EnterView(v);
+      EngMarkObjectScreenBounds(o);
+      EngResetCameraScreenBounds(v, EngGetSceneRoot());
+      MarkAncestors(ancestors, v->slot);
+    }
+    return;
+  }
+  for (View3D* v : drawn) {
+    EnterView(v);
+    EngMarkObjectScreenBounds(o);
+  }
+  if (drawn.empty()) return;
+  if (SceneObject* root = EngGetSceneRoot()) {
+    CameraViews user = {&drawn};
+    EngWalkTree(root, ResetCamerasProc, &user);
+  }
+  if (ancestors.empty()) return;
+  for (View3D* v : drawn) {
+    EnterView(v);
+    MarkAncestors(ancestors, v->slot);
+  }
+}
+
+}  // namespace
+
 void EngRedrawObjectInView(View3D* v, SceneObject* o) {
   if (!v || !o) return;
   // Only a shown view with a slot has rectangles to recompute; marking with
@@ -445,20 +528,12 @@ void EngRedrawObjectInView(View3D* v, SceneObject* o) {
   if (v->shown != 1 || !SlotInRange(v->slot)) return;
   const int16_t savedSlot = gCurrentSlot;
   const DisplaySettings savedDisplay = gDisplay;
-  EngSetCurrentViewSlot(v->slot);
-  EngSetDisplaySettings(&v->display);
-  RndSetupViewMapping(v->rect, v->kind);
-  EngSetMarkContext(&v->rect);
+  EnterView(v);
   EngMarkObjectScreenBounds(o);
   EngResetCameraScreenBounds(v, EngGetSceneRoot());
-  const int16_t s = v->slot;
-  for (SceneObject* p = EngGetParent(o); p; p = EngGetParent(p)) {
-    EngProjectObjectBox(p);
-    if (p->firstChild) {
-      MacRect below = EngSiblingsScreenRect(p->firstChild);
-      p->areaRect[s] = TbMacRectUnion(&p->screenRect[s], &below);
-    }
-  }
+  std::vector<SceneObject*> ancestors;
+  AncestorsOf(EngGetParent(o), &ancestors);
+  MarkAncestors(ancestors, v->slot);
   EngSetCurrentViewSlot(savedSlot);
   EngRestoreDisplaySettings(&savedDisplay);
 }
@@ -467,7 +542,9 @@ void EngRedrawObjectInAllViews(SceneObject* o) {
   if (!o) return;
   const int16_t savedSlot = gCurrentSlot;
   const DisplaySettings savedDisplay = gDisplay;
-  for (View3D* v = gViewList; v; v = v->next) EngRedrawObjectInView(v, o);
+  std::vector<SceneObject*> ancestors;
+  AncestorsOf(EngGetParent(o), &ancestors);
+  RedrawInAllViews(o, ancestors);
   EngSetCurrentViewSlot(savedSlot);
   EngRestoreDisplaySettings(&savedDisplay);
 }
@@ -484,10 +561,13 @@ void EngInvalidateView(View3D* v) {
   SetRectRgn(v->invalid, v->rect.left, v->rect.top, v->rect.right, v->rect.bottom);
 }
 
-void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
+namespace {
+// EngInvalidateObjectRect with the answer of EngHasRefreshAncestor for the
+// object given.
+void InvalidateObjectRect(View3D* v, SceneObject* o, bool refreshAncestor) {
   if (!v || !o || !v->invalid) return;
   EngNoteSceneChange();
-  if (!EngHasRefreshAncestor(o) && SlotInRange(v->slot)) {
+  if (!refreshAncestor && SlotInRange(v->slot)) {
     MacRect r = TbMacRectSect(&o->areaRect[v->slot], &v->rect);
     if (r.left >= r.right || r.top >= r.bottom) return;  // nothing of it shows
     Region rgn = NewRgn();
@@ -500,10 +580,24 @@ void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
   }
   EngInvalidateView(v);
 }
+}  // namespace
+
+void EngInvalidateObjectRect(View3D* v, SceneObject* o) {
+  if (!v || !o || !v->invalid) return;
+  InvalidateObjectRect(v, o, EngHasRefreshAncestor(o) != 0);
+}
 
 void EngInvalidateObjectInViews(SceneObject* o) {
-  for (View3D* v = gViewList; v; v = v->next)
-    if (v->shown == 1) EngInvalidateObjectRect(v, o);
+  // Whether a group above stands for it is asked once, not once a view.
+  bool asked = false, refreshAncestor = false;
+  for (View3D* v = gViewList; v; v = v->next) {
+    if (v->shown != 1 || !o || !v->invalid) continue;
+    if (!asked) {
+      refreshAncestor = EngHasRefreshAncestor(o) != 0;
+      asked = true;
+    }
+    InvalidateObjectRect(v, o, refreshAncestor);
+  }
 }
 
 void EngInvalidateAllViews() {
@@ -516,12 +610,42 @@ void EngInvalidateShadedViews() {
     if (EngViewDrawMode(v) > 2) EngInvalidateView(v);
 }
 
+// The parent and the ancestors are found once: the matrices, the marks of
+// every view and the invalidation each asked for them again, one walk back
+// along the object's chain at a time.
 void EngObjectChanged(SceneObject* o) {
   if (!o) return;
   EngNoteSceneChange();
-  EngUpdateWorldMatrices(o);
-  EngRedrawObjectInAllViews(o);
-  EngInvalidateObjectInViews(o);
+  SceneObject* parent = EngGetParent(o);
+  EngUpdateWorldMatricesUnder(o, parent);
+  std::vector<SceneObject*> ancestors;
+  AncestorsOf(parent, &ancestors);
+  const int16_t savedSlot = gCurrentSlot;
+  const DisplaySettings savedDisplay = gDisplay;
+  RedrawInAllViews(o, ancestors);
+  EngSetCurrentViewSlot(savedSlot);
+  EngRestoreDisplaySettings(&savedDisplay);
+  bool refreshAncestor = false;
+  for (SceneObject* p : ancestors) refreshAncestor = refreshAncestor || (p->flagsA & kObjGroup) != 0;
+  for (View3D* v = gViewList; v; v = v->next)
+    if (v->shown == 1) InvalidateObjectRect(v, o, refreshAncestor);
+}
+
+// The objects of the chain share their parent and ancestors: the
+// matrices are made along the chain with the parent found once, the screen
+// rectangles of the whole chain marked in one pass a view (the pass that
+// marks an object marks every later sibling too, so the last mark of each
+// object, which stands, is the one after its own matrices were made), and
+// each object's place invalidated as EngObjectChanged does.
+void EngChainChanged(SceneObject* first) {
+  if (!first) return;
+  for (SceneObject* o = first; o; o = o->next) EngNoteSceneChange();
+  EngUpdateChainWorldMatrices(first);
+  EngRedrawObjectInAllViews(first);
+  const bool refreshAncestor = EngHasRefreshAncestor(first) != 0;
+  for (SceneObject* o = first; o; o = o->next)
+    for (View3D* v = gViewList; v; v = v->next)
+      if (v->shown == 1) InvalidateObjectRect(v, o, refreshAncestor);
 }
 
 void EngRefreshAncestors(SceneObject* o) {

@@ -203,6 +203,10 @@ void EngInvalidateView(View3D* view);
 void EngInvalidateAllViews();
 void EngInvalidateShadedViews();
 void EngObjectChanged(SceneObject* object);
+// EngObjectChanged of `first` and of every object after it in its chain, in
+// order, with the same result; the parent, the screen rectangles and the
+// ancestors are looked at once for the chain, not once an object.
+void EngChainChanged(SceneObject* first);
 void EngRefreshAncestors(SceneObject* object);
 
 // Fills the view entries of gEngSceneHooks (dispose, duplicate, camera,

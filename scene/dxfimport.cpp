@@ -340,7 +340,7 @@ void DxfImportCommand(const DxfCommandRequest* request) {
     // back link in the scene.
     EngAppendTopLevelChain(chain);
     TbUniqueNamesInTree(chain);
-    for (SceneObject* o = chain; o; o = o->next) EngObjectChanged(o);
+    EngChainChanged(chain);
     if (gDxfHooks.clearSurfaceLibraryChanged) gDxfHooks.clearSurfaceLibraryChanged(); else SrfLibClearChanged();
     if (gDxfHooks.rebuildObjectMenus) gDxfHooks.rebuildObjectMenus();
     EngBroadcast(0, chain);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/keys.h"
+#include "fontman/fmcodes.h"
+#include "platform/base/codepage.h"
 #include "engine/naming.h"
 #include "engine/object.h"
 #include "engine/outline.h"
@@ -36,13 +38,28 @@ std::string TextOf(int32_t number) {
   return std::string((const char*)s + 1, s[0]);
 }
 
+// The bytes of text's first characters that fit in `limit` bytes: a
+// two-byte character of the code page is never cut in two.
+size_t WholeChars(const std::string& text, size_t limit) {
+  size_t n = 0;
+  while (n < text.size()) {
+    const size_t next = n + (CodePageIsLeadByte((uint8_t)text[n]) && n + 1 < text.size() ? 2 : 1);
+    if (next > limit) break;
+    n = next;
+  }
+  return n;
+}
+
 void SetName(SceneObject* o, const std::string& text) {
-  size_t n = text.size() > 31 ? 31 : text.size();
+  size_t n = WholeChars(text, 31);
   o->name[0] = (unsigned char)n;
   std::memcpy(o->name + 1, text.data(), n);
 }
 
-bool IsSpace(unsigned char c) { return c == 32 || c == 202; }
+// A space of the text: ' ', and in the Western page 202 as the text's own
+// no-break space (in the other pages 202 is a letter: Cyrillic Ka, Greek
+// Kappa ...).
+bool IsSpace(uint32_t c) { return c == 32 || (c == 202 && CodePageCurrent() == 1252); }
 
 // Holds the whole text in the head's key at the current time.
 EngStatus KeyText(SceneObject* head, const char* text) {
@@ -145,7 +162,10 @@ SceneObject* TextNewCharObject(const LOGFONTA* font, uint32_t code, float* advan
   }
   if (!s) {
     char quoted[8];
-    std::snprintf(quoted, sizeof quoted, "'%c'", (char)code);
+    if (code > 0xFF)
+      std::snprintf(quoted, sizeof quoted, "'%c%c'", (char)(code >> 8), (char)code);
+    else
+      std::snprintf(quoted, sizeof quoted, "'%c'", (char)code);
     SetName(o, TextOf(kTxtCharPrefix) + quoted);
     TbUniqueObjectName(o);
     s = TextSetGlyphOutline(o, glyph, bevel, profile);
@@ -201,9 +221,11 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
   BrgGetCharAdvance(lf, ' ', &spaceAdvance);
   float space = spaceAdvance * kFontUnit;
 
-  // The characters that make objects; a text of spaces only makes none.
-  const unsigned char* text = (const unsigned char*)r.text;
-  size_t length = std::strlen(r.text), glyphs = 0;
+  // The characters that make objects (a two-byte character of the code
+  // page is one code); a text of spaces only makes none.
+  WORD text[sizeof r.text];
+  FmStringToCodes(r.text, text);
+  size_t length = FmCodesLength(text), glyphs = 0;
   for (size_t i = 0; i < length; ++i) glyphs += !IsSpace(text[i]);
   if (glyphs == 0) {
     EngDisposeContours(profile);
@@ -234,7 +256,8 @@ EngStatus EditCreateTextObject(SceneObject** out, int32_t centre) {
       head->transform.rotation.x = kStandUp;
       if (glyphs > 1) {
         std::string name = "'" + std::string(r.text) + "'";
-        if (name.size() > kHeadNameCut) name = name.substr(0, kHeadNameCut) + TextOf(kTxtContinued).substr(0, 1);
+        if (name.size() > kHeadNameCut)
+          name = name.substr(0, WholeChars(name, kHeadNameCut)) + TextOf(kTxtContinued).substr(0, 1);
         SetName(head, name);
         TbUniqueObjectName(head);
         head->flagsB |= kObjChainHead;

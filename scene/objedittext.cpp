@@ -15,8 +15,10 @@
 #include "engine/outline.h"
 #include "engine/selection.h"
 #include "engine/tree.h"
+#include "fontman/fmcodes.h"
 #include "mac/memory.h"
 #include "mac/resources.h"
+#include "platform/base/codepage.h"
 #include "render/view.h"
 #include "scene/bridge.h"
 #include "scene/document.h"
@@ -31,7 +33,8 @@ constexpr float kFontUnit = 0.001f;
 constexpr int32_t kKeyEditChannels = 0xEFF0;
 constexpr size_t kTextCompared = 32;
 
-bool IsSpace(unsigned char c) { return c == 32 || c == 202; }
+// As New Text reads them: 202 is a space in the Western page only.
+bool IsSpace(uint32_t c) { return c == 32 || (c == 202 && CodePageCurrent() == 1252); }
 
 std::vector<SceneObject*> Chain(SceneObject* head) {
   std::vector<SceneObject*> out;
@@ -264,7 +267,9 @@ EngStatus TextApplyDialog(SceneObject* head, const TextDialogRecord* r, int32_t 
   EngStatus s = 0;
   float pen = 0;
   bool missing = false;
-  for (const unsigned char* c = (const unsigned char*)text; *c && !s; ++c) {
+  WORD codes[kTextMaxLength + 1];
+  FmStringToCodes(text, codes);
+  for (const WORD* c = codes; *c && !s; ++c) {
     if (IsSpace(*c)) {
       pen += spaceAdvance * kFontUnit;
       continue;

@@ -1,6 +1,9 @@
 #include "scene/objmenu.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/evaluate.h"
@@ -453,16 +456,48 @@ void MenuReplaceObjectItem(ConstStr255Param name, ConstStr255Param newName) {
   }
 }
 
+// An item is marked when the object its name finds (the first of that name
+// in walk order, as EngFindObjectByName answers) is selected.  Only a name
+// some selected object carries can find a selected object, so one walk
+// finds the first object of each of those names, instead of one walk of
+// the scene for every item of both menus.
 void MenuMarkCurrentItems() {
   Str255 markText;
   TbGetString(kTxtObjMark, markText);
   const unsigned char mark = markText[0] ? markText[1] : 0;
+  for (NameMenu& m : gNames)
+    for (NameItem& item : m.items) item.mark = 0;
+  const int32_t selected = EngSelectionCount();
+  if (selected <= 0 || !EngGetSceneRoot()) return;
+  struct Firsts {
+    std::unordered_set<const SceneObject*> selected;
+    std::unordered_map<std::string, SceneObject*> first;  // by name; null until met
+    size_t left = 0;                                     // names not met yet
+  } f;
+  for (int32_t i = 1; i <= selected; ++i) {
+    const SceneObject* o = EngGetSelected(i);
+    if (!o) continue;
+    f.selected.insert(o);
+    if (f.first.emplace(std::string((const char*)o->name + 1, o->name[0]), nullptr).second) ++f.left;
+  }
+  EngWalkTree(
+      EngGetSceneRoot(),
+      [](SceneObject* o, int32_t* control, void* user) -> EngStatus {
+        Firsts* f = (Firsts*)user;
+        *control = kWalkGoOn;
+        auto it = f->first.find(std::string((const char*)o->name + 1, o->name[0]));
+        if (it != f->first.end() && !it->second) {
+          it->second = o;
+          if (--f->left == 0) *control = kWalkStop;
+        }
+        return kEngOK;
+      },
+      &f);
   for (NameMenu& m : gNames) {
+    if (m.placeholder) continue;
     for (NameItem& item : m.items) {
-      SceneObject* o = nullptr;
-      item.mark = 0;
-      if (!m.placeholder && EngFindObjectByName(item.name, &o) == 0 && o && EngIsSelected(o))
-        item.mark = mark;
+      auto it = f.first.find(std::string((const char*)item.name + 1, item.name[0]));
+      if (it != f.first.end() && it->second && f.selected.count(it->second)) item.mark = mark;
     }
   }
 }

@@ -610,6 +610,11 @@ int32_t MovRenderFrames() {
       status = BroadcastTime(t);
       if (i == 1 && status == 0 && !early) StartWorkers(gRenderView, start, fps, frames, 1, firstMs);
     }
+    // The box goes as soon as the last frame is drawn or the user stopped
+    // the render: what follows (the workers' last writes, the views drawn
+    // again, slow in a ray-traced view) is no longer the render's progress,
+    // and a box left standing after Esc reads as a render still running.
+    if (gRenderHooks.closeProgress) gRenderHooks.closeProgress();
     // Every frame handed on is written before the loop ends, also after a
     // stop; a failed write among them ends it as the loop's own would have.
     if (const int32_t failed = MeetWriteFailure(true)) status = failed;

@@ -635,8 +635,15 @@ int32_t UdxClipFilter::DrawString(const UdxStyle* style, int32_t face, uint32_t 
   SelectFont();
   int32_t n = length > 0 ? length : static_cast<int32_t>(std::strlen(text));
   int32_t r = 0;
-  for (int32_t i = 0; i < n && r == 0; ++i)
-    r = DrawGlyph(static_cast<uint16_t>(CodePageToUnicode(static_cast<uint8_t>(text[i]))), &positions[i]);
+  // A two-byte character of the code page is drawn at its lead byte's place.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+  for (int32_t i = 0; i < n && r == 0;) {
+    uint32_t ch = 0xFFFD;
+    size_t used = CodePageRead(bytes + i, size_t(n - i), &ch);
+    if (used == 0) ch = 0xFFFD, used = 1;
+    r = DrawGlyph(static_cast<uint16_t>(ch), &positions[i]);
+    i += int32_t(used);
+  }
   ReleaseFont();
   return r;
 }

@@ -69,10 +69,18 @@ int32_t UdxDriver::DrawString(const UdxStyle* style, int32_t face, uint32_t styl
       if (!HmAllocLock(&handle, &block, bytes)) {
         result = UDX_E_NO_MEMORY;
       } else {
+        // The characters of the code page (a two-byte one counts once).
         uint16_t* codes = static_cast<uint16_t*>(block);
-        for (int32_t i = 0; i < n; ++i)
-          codes[i] = static_cast<uint16_t>(CodePageToUnicode(static_cast<uint8_t>(text[i])));
-        result = DrawChars(n, codes, positions);
+        int32_t chars = 0;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+        for (int32_t i = 0; i < n;) {
+          uint32_t ch = 0xFFFD;
+          size_t used = CodePageRead(bytes + i, size_t(n - i), &ch);
+          if (used == 0) ch = 0xFFFD, used = 1;
+          codes[chars++] = static_cast<uint16_t>(ch);
+          i += int32_t(used);
+        }
+        result = DrawChars(chars, codes, positions);
         HmUnlockFree(&handle);
       }
     }

@@ -12,6 +12,7 @@
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/sysinfo.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/memfile.h"
 #include "platform/mfc/module.h"
@@ -101,6 +102,44 @@ std::string LibDefaultFolder(const char* subFolder) {
   return folder + subFolder;
 }
 
+std::string LibStarterFolder(const char* subFolder) {
+  // Beside the program in a build tree; the installed layout keeps them
+  // with the program's other shared files, two folders up from it.
+  char self[kLibMaxPath + 1] = "";
+  const DWORD n = ::GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return std::string();
+  std::string folder(self, n);
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  folder.resize(slash + 1);
+  for (const char* below : {"library/", "../../share/kinra3d/library/"}) {
+    const std::string candidate = folder + below + subFolder;
+    const DWORD attributes = ::GetFileAttributesA(candidate.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
+  }
+  return std::string();
+}
+
+namespace {
+
+// A library folder made at its first use starts with copies of the
+// program's starter items for it (the user's own edits and deletions stay:
+// nothing is copied into a folder that was there already).
+void CopyStarterItems(const char* subFolder, const std::string& to) {
+  const std::string from = LibStarterFolder(subFolder);
+  if (from.empty()) return;
+  WIN32_FIND_DATAA found{};
+  HANDLE find = ::FindFirstFileA((from + "/*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ::CopyFileA((from + "/" + found.cFileName).c_str(), (to + "/" + found.cFileName).c_str(), TRUE);
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+}
+
+}  // namespace
+
 std::string LibPageFolder(const char* section, const char* subFolder) {
   const std::string fallback = LibDefaultFolder(subFolder);
   std::string dir = LibProfileRead(section, "DefDir", fallback.c_str());
@@ -111,8 +150,8 @@ std::string LibPageFolder(const char* section, const char* subFolder) {
   // The default folder is the program's own: made on first use, inside the
   // product folder only (a bare sub-folder name would land in the current
   // folder).
-  if (!dir.empty() && dir == fallback && IsSeparator(dir[0]))
-    ::CreateDirectoryA(dir.c_str(), nullptr);  // an existing folder is fine
+  if (!dir.empty() && dir == fallback && IsSeparator(dir[0]) && ::CreateDirectoryA(dir.c_str(), nullptr))
+    CopyStarterItems(subFolder, dir);  // an existing folder is fine, and is left as it is
   char folder[kLibMaxPath + 1];
   std::snprintf(folder, sizeof folder, "%s", dir.c_str());
   LibTrimSeparator(folder);

@@ -70,6 +70,10 @@ std::string LibDefaultFolder(const char* subFolder);
 // default; empty when that is too long as well.  Without its trailing
 // separator.
 std::string LibPageFolder(const char* section, const char* subFolder);
+// The program's starter items for a library folder (CAMERAS, LIGHTS,
+// PROPS): beside the program, or in the installed shared files; empty when
+// there are none.
+std::string LibStarterFolder(const char* subFolder);
 // The profile's "DefDir" and "DefExt" of the section, each ignored in
 // favour of its default when longer than its field (259, 11); the folder
 // without its trailing separator.

@@ -6,6 +6,8 @@
 #include "app/edit/vwrecords.h"
 #include "app/edit/viewhooks.h"
 #include "engine/colour.h"
+#include "engine/keys.h"
+#include "engine/object.h"
 #include "engine/primmesh.h"
 #include "engine/surface.h"
 #include "engine/tree.h"
@@ -18,6 +20,9 @@
 #include "mac/regions.h"
 #include "mac/resources.h"
 #include "platform/kernel/clock.h"
+#include "platform/user/vkeys.h"
+#include "platform/user/winmsg.h"
+#include "platform/user/winuser.h"
 #include "render/camera.h"
 #include "render/env.h"
 #include "render/traceview.h"
@@ -268,7 +273,8 @@ int32_t VwRedrawView(View3D* view) {
     TbSetModeFlags(MODE_VIEW_DRAWING, 1);
     VwProgressBegin(view);
     status = VwDrawByMode(view);
-    VwProgressEnd();
+    // A picture traced over several idle calls keeps its progress shown.
+    if (!VwTracePending(view)) VwProgressEnd();
     TbSetModeFlags(MODE_VIEW_DRAWING, 0);
   }
   if (status == kVwDrawDone && MovInFrameWorker()) {
@@ -330,6 +336,7 @@ int32_t VwRedrawAllViews(View3D* current) {
 int32_t VwShowDrawnView(View3D* view, int32_t stopped) {
   gLastFailed = false;
   if (!view) return 0;
+  VwForgetPendingTrace(view);  // the offscreen holds another picture now
   if (stopped) {
     if (!TbTestModeFlags(MODE_ESCAPE)) return 0;
     const int32_t mode = EngViewDrawMode(view);
@@ -417,16 +424,79 @@ int32_t VwRenderOnePass(View3D* view, RenderSettings* options) {
   return result;
 }
 
+namespace {
+
+// A traced picture in the making.  Between the idle calls that draw it the
+// program is back in its message loop: the trace goes on at the next call
+// while the view, its picture's place and the scene (its change count and
+// time) are those it was started for, and starts again otherwise.
+struct PendingTrace {
+  View3D* view = nullptr;
+  RayViewState* state = nullptr;
+  GrafPort* shownOn = nullptr;
+  GWorldPtr offscreen = nullptr;
+  RECT rect{};
+  RECT offscreenRect{};
+  uint32_t flags = 0;
+  int16_t rayDepth = 0, rayCount2 = 0;
+  uint32_t changes = 0;
+  float time = 0.0f;
+};
+PendingTrace gTrace;
+uint32_t gTraceSlices = 0;
+
+// The view's flags that the picture depends on (the start bit only marks a
+// drawing under way).
+uint32_t PictureFlags(const View3D* view) { return view->flags & ~kViewStartBit; }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool TraceGoesOn(View3D* view, GrafPort* shownOn, const RECT& rect) {
+  const PendingTrace& t = gTrace;
+  return t.state && t.view == view && t.shownOn == shownOn && t.offscreen == view->offscreen[0] && t.offscreen &&
+         SameRect(t.rect, rect) && SameRect(t.offscreenRect, t.offscreen->portRect) && t.flags == PictureFlags(view) &&
+         t.rayDepth == view->rayDepth && t.rayCount2 == view->rayCount2 && t.changes == EngSceneChangeCount() &&
+         t.time == EngGetCurrentTime();
+}
+
+void EndTrace() {
+  RayViewState* state = gTrace.state;
+  gTrace = PendingTrace{};
+  if (!state) return;
+  // The offscreen is the view's: the tracer's end must not dispose it.
+  state->offscreen = nullptr;
+  RndViewRayEnd(state);
+}
+
+}  // namespace
+
+int32_t VwTracePending(const View3D* view) { return gTrace.state && view && gTrace.view == view ? 1 : 0; }
+
+void VwForgetPendingTrace(const View3D* view) {
+  if (!gTrace.state || (view && gTrace.view != view)) return;
+  const bool progress = gProgress.active && gProgress.window == gTrace.shownOn;
+  EndTrace();
+  if (progress) VwProgressEnd();
+}
+
+uint32_t VwTraceSlices() { return gTraceSlices; }
+
 int32_t VwRenderPerPixel(View3D* view) {
   RECT rect;
   VwGetDrawRect(view, &rect);
   rect.right -= 1;
-  RayViewState* state = nullptr;
   // The tracer shows its picture on the view's window every ten rows and
   // at its end.  A movie worker's window is memory nobody sees (the
   // program shows the frame it hands over), so there it draws only into
   // the offscreen.
   GrafPort* shownOn = MovInFrameWorker() ? nullptr : view->port;
+  // A trace on the program's windows gives the program back to its message
+  // loop whenever a message waits, and goes on at the next idle call; a
+  // render's frame (or a worker's) is traced whole, the render's pump
+  // called between the runs.
+  const bool yields = shownOn && !TbTestModeFlags(MODE_RENDERING);
   // The picture is shown under the output frame and the title strip: the
   // window's clip leaves them out while the tracer copies its rows, set
   // before each run (a repaint of the window between runs clips it to the
@@ -438,13 +508,51 @@ int32_t VwRenderPerPixel(View3D* view) {
     GetClip(oldClip);
     if (former) SetPort(former);
   }
-  const int32_t ready = RndViewRayStart(shownOn, &rect, &state, view->offscreen[0]);
+  int32_t ready = 1;
+  RayViewState* state = nullptr;
+  if (TraceGoesOn(view, shownOn, rect)) {
+    state = gTrace.state;
+    RndViewRayResume(state);
+  } else {
+    EndTrace();
+    ready = RndViewRayStart(shownOn, &rect, &state, view->offscreen[0]);
+    gTrace.state = state;
+    if (ready) {
+      gTrace.view = view;
+      gTrace.shownOn = shownOn;
+      gTrace.offscreen = view->offscreen[0];
+      gTrace.rect = rect;
+      gTrace.offscreenRect = view->offscreen[0]->portRect;
+      gTrace.flags = PictureFlags(view);
+      gTrace.rayDepth = view->rayDepth;
+      gTrace.rayCount2 = view->rayCount2;
+      RndViewRayReset(state);
+      // The reset's set-up may count as a change: the picture is of the
+      // scene as it is now.
+      gTrace.changes = EngSceneChangeCount();
+      gTrace.time = EngGetCurrentTime();
+    }
+  }
   int32_t stopped = 0;
+  bool suspended = false;
   if (ready) {
-    RndViewRayReset(state);
     while (!state->done) {
       if (shownOn) VwClipToShownPicture(view);
       RndViewRayRun(state);
+      ++gTraceSlices;
+      if (state->done) break;
+      if (yields) {
+        // Esc waiting stops the picture, as the view drawing's pump would;
+        // any other message is the program loop's to handle now.
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) {
+          TbSetModeFlags(MODE_ESCAPE | MODE_STOP_REQUEST, 1);
+          stopped = 1;
+        } else {
+          suspended = true;
+        }
+        break;
+      }
       if (VwYieldCheck() == kVwYieldStop) {
         stopped = 1;
         break;
@@ -459,15 +567,20 @@ int32_t VwRenderPerPixel(View3D* view) {
     DisposeRgn(oldClip);
     TbRestoreGWorld(&saved);
   }
-  // The offscreen is the view's: the tracer's end must not dispose it.
-  if (state) state->offscreen = nullptr;
-  RndViewRayEnd(state);
+  if (suspended) {
+    RndViewRaySuspend(state);
+    return kVwDrawStopped;
+  }
+  EndTrace();
   if (!ready) return kVwDrawFailed;
   return stopped ? kVwDrawStopped : kVwDrawDone;
 }
 
 int32_t VwRedrawPlayback(View3D* view) {
   if (!view || !view->port) return kOffNullPort;
+  // The playback's drawing takes the view's offscreen: a picture traced
+  // part way is not gone on with over it.
+  VwForgetPendingTrace(view);
   GrafPort* former = TbCurrentPort();
   EngSetDrawingView(view);
   if (!TbOffscreenLockable(view->offscreen[0])) {
@@ -564,7 +677,13 @@ OSErr VwPaintFromOffscreen(View3D* view) {
   VwGetDrawRect(view, &drawRect);
   const bool live = EngGetDrawingView() == view && !TbTestModeFlags(kVwModeNoLiveCopy);
   OSErr err = noErr;
-  if (live) {
+  if (VwTracePending(view) && TbOffscreenLockable(view->offscreen[0])) {
+    // A picture being traced between two runs: the rows traced so far and
+    // the backdrop its start drew below them.
+    PenMode(PenModeFor(view));
+    err = TbCopyOffscreenToPort(view->port, &drawRect, view->offscreen[0], &drawRect);
+    SetPort(view->port);
+  } else if (live) {
     PenMode(PenModeFor(view));
     Region shown = VwShownRegion(view);
     if (shown && !EmptyRgn(shown)) err = TbCopyOffscreenToPortMasked(view->port, shown, view->offscreen[0]);

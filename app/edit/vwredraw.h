@@ -72,7 +72,18 @@ void VwMakeViewCurrent(View3D* view);
 int32_t VwLastDrawFailed();
 int32_t VwDrawByMode(View3D* view);
 int32_t VwRenderOnePass(View3D* view, RenderSettings* options);
+// The ray-traced view: on the program's windows one run of the tracer a
+// call, the picture kept between calls (kVwDrawStopped while it is not
+// done; the view stays out of date and the idle redraw goes on with it);
+// a render's frame is traced whole.
 int32_t VwRenderPerPixel(View3D* view);
+// 1 while a traced picture of the view is part done between two runs.
+int32_t VwTracePending(const View3D* view);
+// Drops the part-done picture of the view (any view's for null): the view
+// goes away or its picture no longer counts.
+void VwForgetPendingTrace(const View3D* view);
+// The tracer's runs so far (tests count them).
+uint32_t VwTraceSlices();
 int32_t VwYieldCheck();
 // The redraw during playback: the scene as edges, each object in its
 // wireframe colour (or one colour against the background), into the

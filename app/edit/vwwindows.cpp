@@ -595,6 +595,7 @@ void VwForgetViewRecords(View3D* view) {
 
 void VwDisposeView(View3D** view) {
   if (!view || !*view) return;
+  VwForgetPendingTrace(*view);
   VwForgetViewRecords(*view);
   EngDisposeView(view);
 }

@@ -15,6 +15,7 @@
 #include "app/shell/framecmd.h"
 #include "engine/object.h"
 #include "mac/alerts.h"
+#include "mac/appstate.h"
 #include "mac/appserv.h"
 #include "mac/choosers.h"
 #include "mac/cursors.h"
@@ -350,6 +351,13 @@ int32_t MessageWaiting() {
   return PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
 }
 
+// The ray-traced view's check of when to give way.  While a render or
+// playback runs its frames, only a message its pump takes: a key typed
+// ahead waits for the program's loop and must not end every step.
+// Otherwise any message: the view gives the program back to its loop,
+// which handles it at once, and the trace goes on at the next idle call.
+int32_t TraceMessageWaiting() { return TbTestModeFlags(MODE_RENDERING) ? AppMessageWaiting() : MessageWaiting(); }
+
 void BeginBusyCursor(int16_t set) { TbBeginBusyCursor(set); }
 void EndBusyCursor() { TbEndBusyCursor(); }
 void RayBusyCursor() { TbSetCursorById(kCursorWait); }
@@ -494,9 +502,7 @@ void AppConnectEngineHooks() {
   gRndRayHooks.progressBegin = RayProgressBegin;
   gRndRayHooks.setBusyCursor = RayBusyCursor;
   gRndRayHooks.setArrowCursor = RayArrowCursor;
-  // The ray-traced view yields to the pumps for what they take: a key
-  // typed ahead waits for the program's loop and must not end every step.
-  gRndRayHooks.messageWaiting = AppMessageWaiting;
+  gRndRayHooks.messageWaiting = TraceMessageWaiting;
   gRndViewHooks.viewFont = ViewFont;
   gRndViewHooks.preferenceBits = PrefsGetOptions;
   gRndViewHooks.outputSize = OutputSize;

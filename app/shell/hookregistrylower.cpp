@@ -211,7 +211,7 @@ constexpr HookSlot kSurfPlatformHooks[] = {
 };
 // suite/runtime/sysutil.h
 constexpr HookSlot kSysTextHooks[] = {
-    KINRA_HOOK_SLOT(SysTextHooks, isLeadByte, ""),
+    KINRA_HOOK_SLOT(SysTextHooks, isLeadByte, "suite/runtime/wlib.cpp"),
     KINRA_HOOK_SLOT(SysTextHooks, decimalSeparator, "suite/runtime/wlib.cpp"),
     KINRA_HOOK_SLOT(SysTextHooks, thousandsSeparator, "suite/runtime/wlib.cpp"),
 };

@@ -28,7 +28,44 @@ int Ideal(int32_t size) { return std::max<int32_t>(size, 1); }
 void CSceneSplitter::RecalcLayout() {
   if (TbTestModeFlags(kVwModeSingleView)) return;
   if (m_nRows <= 1 && m_nCols <= 1) return;
+  FollowSize();
   CSplitterWnd::RecalcLayout();
+}
+
+// The panes keep their shares of the splitter as the frame is resized.
+// Kept as absolute sizes, the shares of a maximised frame left a restored
+// one with the first view over all of it and the others a pixel wide.
+// Sizes a layout switch sets are for the size the switch lays the
+// splitters out at (the inner one is laid out first, at its old size, then
+// given its new one by the outer) and are laid out as they are.
+void CSceneSplitter::SizesLaidOut() {
+  m_sizesFresh = false;
+  if (!m_hWnd) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  m_laidOutCx = client.right - client.left;
+  m_laidOutCy = client.bottom - client.top;
+}
+
+void CSceneSplitter::FollowSize() {
+  if (!m_hWnd) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int cx = client.right - client.left, cy = client.bottom - client.top;
+  auto scale = [](std::vector<CRowColInfo>& info, int count, int was, int now, int gap) {
+    const int wasFree = was - (count - 1) * gap, nowFree = now - (count - 1) * gap;
+    if (count < 2 || wasFree <= 0 || nowFree <= 0 || wasFree == nowFree) return;
+    for (int i = 0; i + 1 < count && size_t(i) < info.size(); ++i) {
+      CRowColInfo& one = info[size_t(i)];
+      const int64_t scaled = (int64_t(one.nIdealSize) * nowFree + wasFree / 2) / wasFree;
+      one.nIdealSize = int(std::clamp<int64_t>(scaled, std::max(1, one.nMinSize), nowFree));
+    }
+  };
+  if (m_sizesFresh) return;
+  if (m_laidOutCx > 0 && cx > 0) scale(m_pColInfo, m_nCols, m_laidOutCx, cx, GapX());
+  if (m_laidOutCy > 0 && cy > 0) scale(m_pRowInfo, m_nRows, m_laidOutCy, cy, GapY());
+  if (cx > 0) m_laidOutCx = cx;
+  if (cy > 0) m_laidOutCy = cy;
 }
 
 void CSceneSplitter::SetRowColCount(int rows, int cols) {
@@ -261,10 +298,15 @@ void SceneLayouts::SwitchTo(int32_t layout, bool storedSizes) {
       break;
   }
 
+  m_wndInner.SizesSetForNow();
+  m_wndOuter.SizesSetForNow();
+
   // 6. Laid out again, inner first; the inner splitter shown or hidden.
   if (layout != 1) m_wndInner.RecalcLayout();
   m_wndOuter.RecalcLayout();
   m_wndInner.ShowWindow(layout != 1 ? SW_SHOW : SW_HIDE);
+  m_wndInner.SizesLaidOut();
+  m_wndOuter.SizesLaidOut();
 }
 
 void SceneLayouts::ActivateNextPane(bool back) {

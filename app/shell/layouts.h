@@ -62,6 +62,19 @@ class CSceneSplitter : public CSplitterWnd {
   void PlaceInPane(int row, int col, CWnd* pWnd);
   int BorderShareX() const { return m_cxBorderShare; }
   int BorderShareY() const { return m_cyBorderShare; }
+  // The ideal sizes just set are for the size the splitter is about to be
+  // laid out at: layouts take them as they are until SizesLaidOut.
+  void SizesSetForNow() { m_sizesFresh = true; }
+  // The fresh sizes are laid out: from now on they follow resizes.
+  void SizesLaidOut();
+
+ private:
+  // The ideal sizes scaled by how much the splitter grew or shrank since
+  // its last layout.
+  void FollowSize();
+  int m_laidOutCx = 0;  // client size at the last layout (0: none yet)
+  int m_laidOutCy = 0;
+  bool m_sizesFresh = false;
 };
 
 // What the layouts need of the frame that holds them.

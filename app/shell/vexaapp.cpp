@@ -186,6 +186,9 @@ CVexaApp::~CVexaApp() {
 }
 
 BOOL CVexaApp::InitInstance() {
+  // 0. The code page of the user's locale (or of the setting that forces
+  // one): every text read from here on is in it.
+  KernelChooseCodePage();
   // 1. The resource library: without it the program ends (the loader has
   // shown its message).
   Step("resource library");

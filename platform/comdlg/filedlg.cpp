@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/comdlg/cdpriv.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/fileapi.h"
@@ -54,6 +55,10 @@ struct FileDialog {
   std::string selected;  // the folder item selected in the list (CDM_GETFILEPATH)
   bool ownDefExt = false;  // CDM_SETDEFEXT replaced lpstrDefExt
   std::string defExt;
+  // Entries of the folder whose host names the code page cannot hold: the
+  // text listed for each ("<U+0416>..." with the characters spelt out) and
+  // the host's name.  They are listed with a note and refused when chosen.
+  std::vector<std::pair<std::string, std::string>> unheld;
 };
 
 FileDialog* State(HWND dialog) { return static_cast<FileDialog*>(GetPropA(dialog, kStateProp)); }
@@ -332,8 +337,34 @@ HIMAGELIST MakeEntryImages() {
   return list;
 }
 
+// The host's name of an entry listed as one the code page cannot hold, or
+// null.
+const std::string* UnheldName(const FileDialog* d, const std::string& shown) {
+  for (const auto& u : d->unheld)
+    if (u.first == shown) return &u.second;
+  return nullptr;
+}
+
+// Refuses a listed entry the code page cannot hold, with a box; true when
+// `shown` was one.
+bool RefuseUnheld(FileDialog* d, const std::string& shown) {
+  const std::string* host = UnheldName(d, shown);
+  if (!host) return false;
+  char caption[256];
+  GetWindowTextA(d->dialog, caption, sizeof caption);
+  MessageBoxA(d->dialog, CodePageRefusal(host->data(), host->size()).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
 void FillList(FileDialog* d) {
   Entries e = List(d);
+  d->unheld.clear();
+  for (const std::string& host : kernel::NamesNotHeld(d->folder.c_str())) {
+    if (host[0] == '.' && !(d->ofn->Flags & OFN_FORCESHOWHIDDEN)) continue;
+    std::string shown = CodePageShowable(host.data(), host.size());
+    if (MatchesAny(d->pattern, shown.c_str())) d->unheld.push_back({shown, host});
+  }
+  const std::string note = "not in code page " + std::to_string(CodePageCurrent());
   d->filling = true;
   if (d->explorer) {
     HWND list = GetDlgItem(d->dialog, lst1);
@@ -361,6 +392,19 @@ void FillList(FileDialog* d) {
     };
     for (const std::string& f : e.folders) add(f, true);
     for (const std::string& f : e.files) add(f, false);
+    for (const auto& u : d->unheld) {
+      LVITEMA item{};
+      item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+      item.iItem = index++;
+      item.pszText = const_cast<LPSTR>(u.first.c_str());
+      item.iImage = kFileImage;
+      item.lParam = 2;
+      int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item)));
+      LVITEMA sub{};
+      sub.iSubItem = 1;
+      sub.pszText = const_cast<LPSTR>(note.c_str());
+      if (at >= 0) SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(at), LPARAM(&sub));
+    }
   } else {
     SetDlgItemTextA(d->dialog, stc1, d->folder.c_str());
     HWND files = GetDlgItem(d->dialog, lst1);
@@ -368,6 +412,7 @@ void FillList(FileDialog* d) {
     SendMessageA(files, LB_RESETCONTENT, 0, 0);
     SendMessageA(folders, LB_RESETCONTENT, 0, 0);
     for (const std::string& f : e.files) SendMessageA(files, LB_ADDSTRING, 0, LPARAM(f.c_str()));
+    for (const auto& u : d->unheld) SendMessageA(files, LB_ADDSTRING, 0, LPARAM(u.first.c_str()));
     if (d->folder != "/") SendMessageA(folders, LB_ADDSTRING, 0, LPARAM(".."));
     for (const std::string& f : e.folders) SendMessageA(folders, LB_ADDSTRING, 0, LPARAM(f.c_str()));
   }
@@ -528,6 +573,7 @@ void TakeName(FileDialog* d) {
   std::string text = ItemText(d->dialog, edt1);
   while (!text.empty() && (text.back() == ' ')) text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (RefuseUnheld(d, text)) return;
   if (text.empty()) {
     if (d->explorer) {
       HWND list = GetDlgItem(d->dialog, lst1);
@@ -880,6 +926,7 @@ INT_PTR Command(FileDialog* d, int id, int code, HWND control) {
         char name[MAX_PATH] = "";
         if (at >= 0 && SendMessageA(control, LB_GETTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof name)) {
           SendMessageA(control, LB_GETTEXT, WPARAM(at), LPARAM(name));
+          if (RefuseUnheld(d, name)) return TRUE;
           SetDlgItemTextA(d->dialog, edt1, name);
           if ((d->ofn->Flags & OFN_ENABLEHOOK) && d->ofn->lpfnHook)
             d->ofn->lpfnHook(d->dialog, d->selChangeMessage, lst1, MAKELPARAM(at, 1));
@@ -917,7 +964,9 @@ INT_PTR ListNotify(FileDialog* d, const NMHDR* hdr) {
     const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
     if (nm->iItem >= 0 && (nm->uChanged & LVIF_STATE) && (nm->uNewState & LVIS_SELECTED) &&
         !(nm->uOldState & LVIS_SELECTED)) {
-      if (!ListViewIsFolder(list, nm->iItem)) {
+      if (RefuseUnheld(d, ListViewText(list, nm->iItem))) {
+        // Not taken: the name field keeps what it held.
+      } else if (!ListViewIsFolder(list, nm->iItem)) {
         SetDlgItemTextA(d->dialog, edt1, ListViewText(list, nm->iItem).c_str());
         d->selected.clear();
       } else {
@@ -928,6 +977,7 @@ INT_PTR ListNotify(FileDialog* d, const NMHDR* hdr) {
   } else if (hdr->code == NM_DBLCLK) {
     int at = int(SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
     if (at < 0) return TRUE;
+    if (UnheldName(d, ListViewText(list, at))) return TRUE;  // refused when it was selected
     if (ListViewIsFolder(list, at)) {
       EnterFolder(d, Join(d->folder, ListViewText(list, at)));
     } else {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include FT_TRUETYPE_TABLES_H
@@ -67,10 +68,12 @@ std::string SfntName(FT_Face face, FT_UShort id) {
     std::string text;
     if (s.platform_id == TT_PLATFORM_MICROSOFT && (s.encoding_id == TT_MS_ID_UNICODE_CS || s.encoding_id == TT_MS_ID_SYMBOL_CS)) {
       rank = s.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 3 : 2;
-      for (FT_UInt j = 0; j + 1 < s.string_len; j += 2) {
-        unsigned c = (static_cast<unsigned>(s.string[j]) << 8) | s.string[j + 1];
-        text += c < 0x100 ? static_cast<char>(c) : '?';
-      }
+      // The name in the program's code page; a record the page cannot hold
+      // whole is passed over rather than given with characters changed.
+      std::string utf8;
+      for (FT_UInt j = 0; j + 1 < s.string_len; j += 2)
+        AppendUtf8(&utf8, (static_cast<unsigned>(s.string[j]) << 8) | s.string[j + 1]);
+      if (!CodePageFromUtf8(utf8.data(), utf8.size(), &text)) text.clear();
     } else if (s.platform_id == TT_PLATFORM_MACINTOSH && s.encoding_id == TT_MAC_ID_ROMAN) {
       rank = 1;
       text.assign(reinterpret_cast<const char*>(s.string), s.string_len);
@@ -252,6 +255,35 @@ const std::vector<FaceInfo>& ConfiguredFaces() {
   return *faces;
 }
 
+// The family of the faces that hold the double-byte page's letters: the
+// ones the desktop's font packages give by name first (Noto CJK, IPA,
+// WenQuanYi), else the first listed face that holds them; "" for none.
+std::string FarEastFamily() {
+  static std::map<int, std::string>* found = new std::map<int, std::string>;
+  const int page = CodePageCurrent();
+  auto it = found->find(page);
+  if (it != found->end()) return it->second;
+  static const char* const kJapanese[] = {"Noto Sans CJK JP", "IPAGothic", "IPAPGothic", "WenQuanYi Micro Hei",
+                                          "WenQuanYi Zen Hei"};
+  static const char* const kSimplified[] = {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei"};
+  static const char* const kTraditional[] = {"Noto Sans CJK TC", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei"};
+  static const char* const kKorean[] = {"Noto Sans CJK KR", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei"};
+  const char* const* names = page == 932 ? kJapanese : page == 936 ? kSimplified : page == 950 ? kTraditional : kKorean;
+  const size_t count = page == 932 ? 5 : 3;
+  std::vector<FaceInfo> faces = ListFaces();
+  std::string family;
+  for (size_t i = 0; i < count && family.empty(); ++i)
+    for (const FaceInfo& f : faces)
+      if (strcasecmp(f.family.c_str(), names[i]) == 0 && FaceCharset(f) != ANSI_CHARSET) {
+        family = f.family;
+        break;
+      }
+  for (size_t i = 0; i < faces.size() && family.empty(); ++i)
+    if (FaceCharset(faces[i]) != ANSI_CHARSET) family = faces[i].family;
+  (*found)[page] = family;
+  return family;
+}
+
 // Looks faces up once per request.
 bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
   static std::map<std::string, FaceInfo>* cache = new std::map<std::string, FaceInfo>;
@@ -271,6 +303,14 @@ bool FindFace(const LOGFONTA& lf, FaceInfo* out) {
   // would overflow the nearest-weight search.
   int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : static_cast<int>(std::clamp<LONG>(lf.lfWeight, 1, 1000));
   bool italic = lf.lfItalic != 0;
+  // Under a double-byte code page the default face is one that holds the
+  // page's letters (the platform's own default faces there are such faces),
+  // so that the program's texts show and make their glyphs.
+  const bool farEast = CodePageCurrent() < 1000 && strcasecmp(family.c_str(), "DejaVu Sans") == 0;
+  if (farEast) {
+    std::string cjk = FarEastFamily();
+    if (!cjk.empty()) family = cjk;
+  }
   std::string key = family + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r");
   auto it = cache->find(key);
   if (it != cache->end()) {
@@ -373,6 +413,7 @@ FontCache* RealizeFont(DC* dc) {
     }
   if (!c->symbol && IsType1SymbolFace(face)) c->symbol = true;
   if (!c->symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  c->charset = c->symbol ? SYMBOL_CHARSET : FaceCharset(info);
   int upem = face->units_per_EM ? face->units_per_EM : 2048;
   TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
@@ -421,6 +462,58 @@ FT_UInt GlyphIndex(FontCache* c, unsigned char ch) {
   return FT_Get_Char_Index(c->face, AnsiToUnicode(ch));
 }
 
+FT_UInt CodeGlyphIndex(FontCache* c, unsigned int code) {
+  if (code <= 0xFF) return GlyphIndex(c, static_cast<unsigned char>(code));
+  const uint32_t ch = CodePageIsLeadByte(static_cast<uint8_t>(code >> 8)) && code <= 0xFFFF
+                          ? CodePageCharOfCode(static_cast<uint16_t>(code))
+                          : code;
+  return FT_Get_Char_Index(c->face, ch);
+}
+
+int FaceCharset(const FaceInfo& info) {
+  struct Set {
+    int page, charset;
+    uint32_t letters[3];
+  };
+  // Letters each double-byte page's faces must hold: kana and kanji, the
+  // simplified and the traditional forms, Hangul.
+  static const Set kSets[] = {{932, SHIFTJIS_CHARSET, {0x3042, 0x30A2, 0x65E5}},
+                              {936, GB2312_CHARSET, {0x4E2D, 0x8FD9, 0x6C49}},
+                              {949, HANGUL_CHARSET, {0xD55C, 0xAE00, 0xC5B4}},
+                              {950, CHINESEBIG5_CHARSET, {0x4E2D, 0x9AD4, 0x6F22}}};
+  const int page = CodePageCurrent();
+  const Set* set = nullptr;
+  for (const Set& s : kSets)
+    if (s.page == page) set = &s;
+  if (!set) return ANSI_CHARSET;
+  static std::mutex lock;
+  static auto* known = new std::map<std::string, bool>;
+  const std::string key = FaceKey(info.path, info.index) + "|" + std::to_string(page);
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = known->find(key);
+  if (it == known->end()) {
+    bool holds = false;
+    FT_Face face;
+    if (!FT_New_Face(FreeTypeLibrary(), info.path.c_str(), info.index, &face)) {
+      holds = true;
+      for (uint32_t ch : set->letters) holds = holds && FT_Get_Char_Index(face, ch) != 0;
+      FT_Done_Face(face);
+    }
+    it = known->emplace(key, holds).first;
+  }
+  return it->second ? set->charset : ANSI_CHARSET;
+}
+
+const char* CharsetScript(int charset) {
+  switch (charset) {
+    case SHIFTJIS_CHARSET: return "Japanese";
+    case GB2312_CHARSET: return "CHINESE_GB2312";
+    case HANGUL_CHARSET: return "Hangul";
+    case CHINESEBIG5_CHARSET: return "CHINESE_BIG5";
+    default: return "Western";
+  }
+}
+
 bool LoadOutline(FontCache* c, FT_UInt index, bool hinted) {
   FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING);
   if (FT_Load_Glyph(c->face, index, flags)) return false;
@@ -436,11 +529,11 @@ bool LoadOutline(FontCache* c, FT_UInt index, bool hinted) {
   return true;
 }
 
-const Glyph& GlyphOf(FontCache* c, unsigned char ch) {
+const Glyph& GlyphOf(FontCache* c, unsigned int ch) {
   auto it = c->glyphs.find(ch);
   if (it != c->glyphs.end()) return it->second;
   Glyph g;
-  FT_UInt index = GlyphIndex(c, ch);
+  FT_UInt index = CodeGlyphIndex(c, ch);
   if (LoadOutline(c, index, true)) {
     FT_GlyphSlot slot = c->face->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -463,13 +556,15 @@ const Glyph& GlyphOf(FontCache* c, unsigned char ch) {
   return c->glyphs.emplace(ch, std::move(g)).first->second;
 }
 
-int AdvanceOf(FontCache* c, unsigned char ch) {
+int AdvanceOfCode(FontCache* c, unsigned int code) { return AdvanceOf(c, code); }
+
+int AdvanceOf(FontCache* c, unsigned int ch) {
   auto g = c->glyphs.find(ch);
   if (g != c->glyphs.end()) return g->second.advance;
   auto a = c->advances.find(ch);
   if (a != c->advances.end()) return a->second;
   int advance = 0;
-  if (LoadOutline(c, GlyphIndex(c, ch), true)) advance = static_cast<int>((c->face->glyph->advance.x + 32) >> 6);
+  if (LoadOutline(c, CodeGlyphIndex(c, ch), true)) advance = static_cast<int>((c->face->glyph->advance.x + 32) >> 6);
   c->advances.emplace(ch, advance);
   return advance;
 }

@@ -34,6 +34,7 @@ struct FontCache {
   bool boldSynth = false;
   bool italicSynth = false;
   bool symbol = false;
+  int charset = 0;  // SYMBOL_CHARSET, the double-byte page's set (FaceCharset), else ANSI_CHARSET
   // The escapement, counter-clockwise in radians: glyphs are turned by it
   // and text runs along it.
   double angle = 0;
@@ -53,14 +54,23 @@ struct FontCache {
 FontCache* RealizeFont(DC* dc);
 // The glyph index of an ANSI character code.
 FT_UInt GlyphIndex(FontCache* font, unsigned char ch);
-const Glyph& GlyphOf(FontCache* font, unsigned char ch);
+// The rendered glyph of a 16-bit code of the code page (CodeGlyphIndex).
+const Glyph& GlyphOf(FontCache* font, unsigned int ch);
 // The advance of a character in whole device pixels, without rendering it.
-int AdvanceOf(FontCache* font, unsigned char ch);
+int AdvanceOf(FontCache* font, unsigned int ch);
+// The same for a 16-bit code of the code page (CodeGlyphIndex).
+int AdvanceOfCode(FontCache* font, unsigned int code);
 // Loads the outline of a glyph index into the face's slot (hinted or not),
 // turned by the escapement.
 bool LoadOutline(FontCache* font, FT_UInt index, bool hinted);
-// The Unicode value of a character of the Western code page.
+// The Unicode value of a single-byte character of the program's code page.
 uint32_t AnsiToUnicode(unsigned char ch);
+// The glyph of a 16-bit code of the program's code page (a single byte, or a
+// lead byte * 256 + trail byte); a code above 0xFF that is no two-byte
+// character of the page is taken as a Unicode value.
+FT_UInt CodeGlyphIndex(FontCache* font, unsigned int code);
+// The script name of a character set ("Western", "Japanese" ...).
+const char* CharsetScript(int charset);
 FT_Library FreeTypeLibrary();
 // A key naming a face of a file as it is now (path, index, size and time
 // of change), for what is measured once per face.
@@ -80,5 +90,9 @@ struct FaceInfo {
 // The outline faces the process can use: fonts added with
 // AddFontResourceExA first, then those of the font configuration.
 std::vector<FaceInfo> ListFaces();
+// The character set a face is listed with: under a double-byte code page
+// the page's set (SHIFTJIS, GB2312, HANGUL, CHINESEBIG5) when the face
+// holds the page's letters, else ANSI_CHARSET.
+int FaceCharset(const FaceInfo& face);
 
 }  // namespace gdi

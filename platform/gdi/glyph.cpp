@@ -287,9 +287,7 @@ DWORD GetGlyphOutlineA(HDC h, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD siz
   if (!font) return GDI_ERROR;
   UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   bool hinted = !(format & GGO_UNHINTED);
-  FT_UInt index = (format & GGO_GLYPH_INDEX) ? ch
-                  : ch <= 0xFF                ? GlyphIndex(font, static_cast<unsigned char>(ch))
-                                              : FT_Get_Char_Index(font->face, ch);
+  FT_UInt index = (format & GGO_GLYPH_INDEX) ? ch : CodeGlyphIndex(font, ch);
   if (!LoadOutline(font, index, hinted)) return GDI_ERROR;
   FT_GlyphSlot slot = font->face->glyph;
   double advance = hinted ? static_cast<double>((slot->advance.x + 32) >> 6) : slot->linearHoriAdvance / 65536.0;
@@ -596,14 +594,14 @@ int EnumFaces(HDC h, const char* family, bool oneStylePerFamily, FONTENUMPROCA p
     std::strncpy(lf.lfFaceName, f.family.c_str(), LF_FACESIZE - 1);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
-    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfCharSet = static_cast<BYTE>(FaceCharset(f));
     lf.lfOutPrecision = OUT_TT_PRECIS;
     lf.lfQuality = DRAFT_QUALITY;
     lf.lfPitchAndFamily = static_cast<BYTE>((f.fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS));
     std::string full = f.style == "Regular" || f.style == "Book" ? f.family : f.family + " " + f.style;
     std::strncpy(reinterpret_cast<char*>(elf.elfFullName), full.c_str(), LF_FULLFACESIZE - 1);
     std::strncpy(reinterpret_cast<char*>(elf.elfStyle), f.style.c_str(), LF_FACESIZE - 1);
-    std::strncpy(reinterpret_cast<char*>(elf.elfScript), "Western", LF_FACESIZE - 1);
+    std::strncpy(reinterpret_cast<char*>(elf.elfScript), CharsetScript(lf.lfCharSet), LF_FACESIZE - 1);
     // The metrics of a 16-pixel font of the face, measured once per face.
     static auto* measured = new std::map<std::string, std::pair<TEXTMETRICA, UINT>>;
     std::string mkey = FaceKey(f.path, f.index) + "|" + key;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/gdi/fontface.h"
 #include "platform/gdi/path.h"
 #include "platform/gdi/raster.h"
@@ -17,6 +18,14 @@ using namespace gdi;
 namespace {
 
 int RoundI(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// The code of the character at text[i]: the byte, or for a lead byte of
+// the code page followed by its trail byte lead * 256 + trail.
+unsigned CodeAt(const char* text, int count, int i) {
+  const unsigned char b = static_cast<unsigned char>(text[i]);
+  if (i + 1 < count && CodePageIsLeadByte(b)) return b << 8 | static_cast<unsigned char>(text[i + 1]);
+  return b;
+}
 
 // Device advances of each character.
 std::vector<int> Advances(DC* dc, FontCache* font, const char* text, int count, const INT* dx) {
@@ -32,6 +41,14 @@ std::vector<int> Advances(DC* dc, FontCache* font, const char* text, int count, 
   for (int i = 0; i < count; ++i) {
     if (dx) {
       adv[i] = RoundI(dx[i] * sx);
+      continue;
+    }
+    // A two-byte character's advance is its lead byte's; the trail byte
+    // takes none.
+    const unsigned code = CodeAt(text, count, i);
+    if (code > 0xFF) {
+      adv[i] = AdvanceOf(font, code) + extra;
+      adv[++i] = 0;
       continue;
     }
     adv[i] = AdvanceOf(font, static_cast<unsigned char>(text[i])) + extra;
@@ -137,12 +154,14 @@ void PathGlyphs(DC* dc, FontCache* font, const char* text, const std::vector<int
   double pen = 0;
   FT_Outline_Funcs funcs{SinkMove, SinkLine, SinkConic, SinkCubic, 0, 0};
   for (size_t i = 0; i < adv.size(); ++i) {
-    if (LoadOutline(font, GlyphIndex(font, static_cast<unsigned char>(text[i])), true)) {
+    const unsigned code = CodeAt(text, int(adv.size()), int(i));
+    if (LoadOutline(font, CodeGlyphIndex(font, code), true)) {
       PathSink sink{dc, origin.x + pen * font->cosA, origin.y - pen * font->sinA, {}};
       FT_Outline_Decompose(&font->face->glyph->outline, &funcs, &sink);
       sink.Flush();
     }
     pen += adv[i];
+    if (code > 0xFF) pen += adv[++i];
   }
 }
 
@@ -242,9 +261,10 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   double pen = 0;
   for (int i = 0; i < n; ++i) {
     PointF p = at(pen, 0);
-    PaintGlyph(dc, GlyphOf(font, static_cast<unsigned char>(text[i])), RoundI(p.x), RoundI(p.y), dc->st.textColor,
-               clip);
+    const unsigned code = CodeAt(text, n, i);
+    PaintGlyph(dc, GlyphOf(font, code), RoundI(p.x), RoundI(p.y), dc->st.textColor, clip);
     pen += adv[i];
+    if (code > 0xFF) pen += adv[++i];
   }
   Font* f = As<Font>(dc->st.font, OBJ_FONT);
   if (f && (f->log.lfUnderline || f->log.lfStrikeOut) && n > 0) {
@@ -327,7 +347,7 @@ BOOL GetTextMetricsA(HDC h, LPTEXTMETRICA tm) {
   // The pitch bit is set for variable-pitch faces, as the platform has it.
   tm->tmPitchAndFamily =
       static_cast<BYTE>(family | (font->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
-  tm->tmCharSet = font->symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
+  tm->tmCharSet = static_cast<BYTE>(font->charset);
   return TRUE;
 }
 
@@ -347,11 +367,11 @@ int GetTextFaceA(HDC h, int count, LPSTR name) {
 
 BOOL GetCharWidth32A(HDC h, UINT first, UINT last, INT* widths) {
   DC* dc = DCOf(h);
-  if (!dc || !widths || first > last || last > 0xFF) return FALSE;
+  // Codes above 0xFF are the two-byte characters of a double-byte page.
+  if (!dc || !widths || first > last || last > 0xFFFF || (last > 0xFF && last - first > 0xFF)) return FALSE;
   FontCache* font = RealizeFont(dc);
   if (!font) return FALSE;
-  for (UINT c = first; c <= last; ++c)
-    widths[c - first] = ToLogicalX(dc, AdvanceOf(font, static_cast<unsigned char>(c)));
+  for (UINT c = first; c <= last; ++c) widths[c - first] = ToLogicalX(dc, AdvanceOfCode(font, c));
   return TRUE;
 }
 

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/tempfile.h"
 
 namespace {
@@ -82,4 +85,32 @@ bool KernelConfigFolderIsStandIn(std::string* wanted, std::string* why) {
   *wanted = folder.empty() ? std::string("~/.config/kinra3d") : folder;
   *why = folder.empty() ? std::string("there is no home folder") : std::string(std::strerror(error ? error : ENOTDIR));
   return true;
+}
+
+int KernelChooseCodePage() {
+  // The profile is read as plain lines here: the page decides how every
+  // other profile text is read, so it cannot wait for the profile calls.
+  std::string setting;
+  const std::string folder = WantedFolder();
+  if (!folder.empty() && !std::getenv("KINRA3D_CODEPAGE")) {
+    std::ifstream in(folder + "/kinra3d.ini");
+    std::string line;
+    bool inText = false;
+    while (std::getline(in, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      size_t lead = line.find_first_not_of(" \t");
+      if (lead == std::string::npos) continue;
+      line.erase(0, lead);
+      if (line[0] == '[') {
+        inText = strcasecmp(line.c_str(), "[Text]") == 0;
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (!inText || eq == std::string::npos) continue;
+      std::string key = line.substr(0, eq);
+      while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+      if (strcasecmp(key.c_str(), "CodePage") == 0) setting = line.substr(eq + 1);
+    }
+  }
+  return CodePageChoose(setting.empty() ? nullptr : setting.c_str());
 }

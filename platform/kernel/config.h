@@ -19,3 +19,9 @@ std::string KernelConfigFolder();
 // then *wanted is the folder that could not be made and *why the system's
 // reason.
 bool KernelConfigFolderIsStandIn(std::string* wanted, std::string* why);
+
+// Chooses the program's code page at start (CodePageChoose): the variable
+// KINRA3D_CODEPAGE, else the line "CodePage=" of section [Text] of
+// kinra3d.ini in the configuration folder, else the locale.  The page
+// chosen.
+int KernelChooseCodePage();

@@ -97,6 +97,18 @@ bool MatchFilePattern(const char* pattern, const char* name) {
 
 }  // namespace kernel
 
+std::vector<std::string> kernel::NamesNotHeld(LPCSTR folder) {
+  std::vector<std::string> out;
+  DIR* dir = ::opendir(kernel::HostPath(folder && *folder ? folder : ".").c_str());
+  if (!dir) return out;
+  std::string entry;
+  while (struct dirent* e = ::readdir(dir))
+    if (!kernel::ProgramPath(e->d_name, &entry)) out.push_back(e->d_name);
+  ::closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 HANDLE FindFirstFileA(LPCSTR patternGiven, WIN32_FIND_DATAA* data) {
   if (patternGiven == nullptr || data == nullptr || *patternGiven == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -30,7 +30,15 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 // Ends a search.
 BOOL FindClose(HANDLE search);
 
+#include <string>
+#include <vector>
+
 namespace kernel {
 // True when a name matches a search pattern as FindFirstFileA matches it.
 bool MatchFilePattern(const char* pattern, const char* name);
+// The host's names (UTF-8, or the bytes as they are) of the entries of a
+// folder (a program path) that FindFirstFileA leaves out because the code
+// page cannot hold them, in byte order; empty when the folder cannot be
+// read.
+std::vector<std::string> NamesNotHeld(LPCSTR folder);
 }  // namespace kernel

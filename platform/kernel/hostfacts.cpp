@@ -7,6 +7,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "platform/base/codepage.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -177,5 +179,11 @@ HostFacts PlatReadHostFacts() {
     if (m.totalBytes == 0) continue;
     f.mounts.push_back(m);
   }
+  // The host's texts are UTF-8; the report shows them in the program's code
+  // page, a character it lacks spelt out ("<U+0416>") rather than changed.
+  auto program = [](std::string* s) { *s = CodePageShowable(s->data(), s->size()); };
+  for (std::string* s : {&f.distribution, &f.kernel, &f.machine, &f.processor}) program(s);
+  for (HostMount& m : f.mounts)
+    for (std::string* s : {&m.point, &m.type, &m.device}) program(s);
   return f;
 }

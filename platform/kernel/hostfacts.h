@@ -29,6 +29,8 @@ struct HostFacts {
   std::vector<HostMount> mounts;
 };
 
+// The facts as the program shows them: texts in its code page, where a
+// character the page lacks is written as "<U+0416>".
 HostFacts PlatReadHostFacts();
 
 // The pieces, for files read elsewhere (and tests).

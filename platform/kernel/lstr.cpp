@@ -1,5 +1,7 @@
 #include "platform/kernel/lstr.h"
 
+#include "platform/base/codepage.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,4 +168,22 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
   int n = wvsprintfA(buffer, format, args);
   va_end(args);
   return n;
+}
+
+UINT GetACP() { return UINT(CodePageCurrent()); }
+
+BOOL IsDBCSLeadByte(BYTE byte) { return CodePageIsLeadByte(byte) ? TRUE : FALSE; }
+
+LPSTR CharNextA(LPCSTR text) {
+  if (!text) return nullptr;
+  if (!*text) return const_cast<LPSTR>(text);
+  return const_cast<LPSTR>(text + (CodePageIsLeadByte(BYTE(*text)) && text[1] ? 2 : 1));
+}
+
+LPSTR CharPrevA(LPCSTR start, LPCSTR text) {
+  if (!start || !text || text <= start) return const_cast<LPSTR>(start);
+  // Lead and trail bytes overlap, so the walk starts from the beginning.
+  LPCSTR previous = start;
+  for (LPCSTR p = start; p < text && *p; p = CharNextA(p)) previous = p;
+  return const_cast<LPSTR>(previous);
 }

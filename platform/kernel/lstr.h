@@ -25,3 +25,13 @@ int lstrcmpiA(LPCSTR a, LPCSTR b);
 // on the platform); floating point is not formatted (as on the platform).
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args);
+
+// The program's code page (platform/base/codepage.h): its number, whether a
+// byte leads a two-byte character of it, and the next and previous
+// character of a text, a two-byte character stepped over whole.  CharNextA
+// stays on the terminator; CharPrevA stays on start and never lands on a
+// trail byte.
+UINT GetACP();
+BOOL IsDBCSLeadByte(BYTE byte);
+LPSTR CharNextA(LPCSTR text);
+LPSTR CharPrevA(LPCSTR start, LPCSTR text);

@@ -54,8 +54,10 @@ std::string HostPath(LPCSTR name) {
 }
 
 bool ProgramPath(const char* host, std::string* out) {
+  // A '\' of the host's name would read as a separator; a trail byte 0x5C
+  // of a double-byte character is none, so the host's text is looked at.
+  if (host && std::strchr(host, '\\')) return out->clear(), false;
   if (!CodePageFromUtf8(host ? host : "", host ? std::strlen(host) : 0, out)) return false;
-  if (out->find('\\') != std::string::npos) return out->clear(), false;
   return true;
 }
 

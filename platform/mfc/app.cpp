@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/profile.h"
@@ -313,14 +314,18 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 
 int AfxWinMain(CWinApp* app, int argc, char** argv) {
   if (!app) return -1;
+  // The code page decides how the host's words read, so it comes first.
+  KernelChooseCodePage();
   std::string line;
   std::string arg;
+  std::vector<std::string> refused;
   for (int i = 1; i < argc; ++i) {
-    // The host's words are UTF-8; one the code page cannot hold is left out
-    // rather than turned into a name of another file.
+    // The host's words are UTF-8; one the code page cannot hold is refused
+    // (the box below says so) rather than turned into a name of another file.
     if (!kernel::ProgramPath(argv[i], &arg)) {
       std::fprintf(stderr, "%s: left out of the command line (not a name the program can hold): %s\n",
                    argc > 0 && argv[0] ? argv[0] : "program", argv[i]);
+      refused.push_back(CodePageRefusal(argv[i], std::strlen(argv[i])));
       continue;
     }
     const char* a = arg.c_str();
@@ -348,6 +353,9 @@ int AfxWinMain(CWinApp* app, int argc, char** argv) {
     if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
     return app->ExitInstance();
   }
+  for (const std::string& why : refused)
+    MessageBoxA(app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr, why.c_str(), app->m_pszAppName,
+                MB_OK | MB_ICONEXCLAMATION);
   return app->Run();
 }
 

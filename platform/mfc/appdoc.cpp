@@ -11,6 +11,7 @@
 #include <string>
 #include <strings.h>
 
+#include "platform/base/codepage.h"
 #include "platform/comdlg/commdlg.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/pathtext.h"
@@ -311,14 +312,31 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   m_nMaxMRU = nMaxMRU > kMaxRecent ? kMaxRecent : nMaxMRU;
   m_recentFiles.clear();
+  int unreadable = 0;
   for (UINT i = 0; i < m_nMaxMRU; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%u", i + 1);
     CString path = GetProfileString(kRecentSection, key, "");
     if (path.IsEmpty()) continue;
+    // The list holds the bytes of the page it was written under; a name
+    // that is no text of the page in use (a two-byte page's lead byte
+    // without its trail byte) is left out.
+    const std::string name = (LPCSTR)path;
+    if (CodePageToUtf8(name.data(), name.size()).find("\xEF\xBF\xBD") != std::string::npos) {
+      ++unreadable;
+      continue;
+    }
     bool seen = false;
-    for (const std::string& p : m_recentFiles) seen = seen || SamePath(p, (LPCSTR)path);
-    if (!seen) m_recentFiles.emplace_back((LPCSTR)path);
+    for (const std::string& p : m_recentFiles) seen = seen || SamePath(p, name);
+    if (!seen) m_recentFiles.push_back(name);
+  }
+  if (unreadable) {
+    const std::string text = std::to_string(unreadable) +
+                             (unreadable == 1 ? " recent file name was" : " recent file names were") +
+                             " written under another code page and cannot be read in the code page " +
+                             CodePageDescription(CodePageCurrent()) + ": left out of the list.";
+    ::MessageBoxA(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, text.c_str(), m_pszAppName,
+                  MB_OK | MB_ICONEXCLAMATION);
   }
 }
 

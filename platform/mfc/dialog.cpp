@@ -95,10 +95,24 @@ HINSTANCE CDialog::GetTemplateInstance() const { return AfxGetResourceHandle(); 
 
 HWND CDialog::PreModal() {
   CWnd* parent = m_pParentWnd;
+  const bool named = parent != nullptr;
   if (!parent && AfxGetApp()) parent = AfxGetApp()->m_pMainWnd;
   HWND owner = AfxGetSafeHwnd(parent);
   while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
-  return owner && ::IsWindow(owner) ? owner : nullptr;
+  if (!owner || !::IsWindow(owner)) return nullptr;
+  // A dialog that names no owner belongs to the main window's active
+  // popup: while another modal dialog runs over the main window (disabling
+  // it), that dialog is the owner.  Owned by the disabled main window
+  // instead, the new box would leave the dialog under it usable, could be
+  // opened twice from it and would outlive it.
+  if (!named) {
+    for (int depth = 0; depth < 32 && !::IsWindowEnabled(owner); ++depth) {
+      HWND popup = ::GetWindow(owner, GW_ENABLEDPOPUP);
+      if (!popup || popup == owner) break;
+      owner = popup;
+    }
+  }
+  return owner;
 }
 
 HWND CDialog::CreateWindowFromTemplate(HWND parent, bool modal, INT_PTR* modalResult) {

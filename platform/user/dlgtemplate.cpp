@@ -12,10 +12,13 @@ namespace {
 
 constexpr DWORD kSetFont = 0x40;  // DS_SETFONT
 
-// A Unicode character in the Western code page; '?' when it has no place.
-char ToAnsi(uint32_t c) {
-  uint8_t byte;
-  return CodePageFromUnicode(c, &byte) ? char(byte) : '?';
+// Appends a Unicode character in the program's code page (one or two bytes);
+// '?' when it has no place.  The program's own templates are plain ASCII.
+void PutAnsi(std::string* out, uint32_t c) {
+  uint8_t bytes[2];
+  const int n = CodePageWrite(c, bytes);
+  if (n == 0) out->push_back('?');
+  else out->append(reinterpret_cast<const char*>(bytes), size_t(n));
 }
 
 struct Cursor {
@@ -61,7 +64,7 @@ struct Cursor {
           code = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (low - 0xDC00);
         }
       }
-      out->push_back(ToAnsi(code));
+      PutAnsi(out, code);
     }
   }
   // 0x0000 (none), 0xFFFF and an ordinal, or a text.

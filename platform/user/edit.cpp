@@ -19,6 +19,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/lstr.h"
 #include "platform/user/ctlprivate.h"
 #include "platform/user/wndfamily.h"
 
@@ -57,6 +58,7 @@ struct Edit {
   bool typingRun = false;  // the last change was typed and the caret has not moved since
   bool focused = false;
   bool selecting = false;  // the mouse button is down
+  BYTE lead = 0;           // a lead byte typed, waiting for its trail byte
 };
 
 DWORD Style(HWND hwnd) { return DWORD(GetWindowLongA(hwnd, GWL_STYLE)); }
@@ -138,7 +140,18 @@ void Layout(Edit* e) {
         if (fit >= end - p) break;
         int cut = fit;
         while (cut > 0 && t[size_t(p + cut - 1)] != ' ') --cut;
-        if (cut == 0) cut = std::max(1, fit);
+        if (cut == 0) {
+          // No blank: the line ends after the last whole character that fits
+          // (a two-byte character is never cut), at least one character.
+          const char* line = t.c_str() + p;
+          int whole = 0;
+          while (whole < end - p) {
+            const int next = int(CharNextA(line + whole) - line);
+            if (next <= whole || (next > fit && whole > 0)) break;
+            whole = next;
+          }
+          cut = std::max(1, std::min(whole, end - p));
+        }
         e->lines.push_back({p, cut});
         p += cut;
       }
@@ -193,9 +206,15 @@ int CharFromPos(Edit* e, POINT pt) {
   const Line& l = e->lines[size_t(line)];
   std::vector<int> ext = Extents(e, e->text.data() + l.start, l.length, Shown(e));
   int x = pt.x + e->xOffset - LineX(e, line);
-  // The boundary nearest the point: left of a character's middle is before it.
-  for (int i = 0; i < l.length; ++i)
-    if (x * 2 < ext[size_t(i)] + ext[size_t(i) + 1]) return l.start + i;
+  // The boundary nearest the point: left of a character's middle is before
+  // it.  A two-byte character is one (its trail byte takes no width), so no
+  // boundary falls between its bytes.
+  const char* t = e->text.c_str() + l.start;
+  for (int i = 0; i < l.length;) {
+    const int next = std::min(l.length, int(CharNextA(t + i) - t));
+    if (x * 2 < ext[size_t(i)] + ext[size_t(next)]) return l.start + i;
+    i = next > i ? next : i + 1;
+  }
   return l.start + l.length;
 }
 
@@ -309,7 +328,14 @@ bool Replace(Edit* e, std::string s, bool undoable, bool typed, bool beep) {
     // A line break is never split.
     size_t n = room;
     if (n > 0 && s[n - 1] == '\r' && n < s.size() && s[n] == '\n') --n;
-    s.resize(n);
+    // Nor a two-byte character.
+    size_t whole = 0;
+    while (whole < n) {
+      const size_t next = size_t(CharNextA(s.c_str() + whole) - s.c_str());
+      if (next > n || next == whole) break;
+      whole = next;
+    }
+    s.resize(std::min(n, whole));
     cut = true;
   }
   if (cut) {
@@ -364,17 +390,20 @@ int WordRight(const Edit* e, int i) {
 }
 
 // One character to the left or right, a line break counting as one.
+// A step left or right is a whole character: CR LF, or a two-byte character
+// of the code page.
 int CharLeft(const Edit* e, int i) {
   if (i <= 0) return 0;
   if (i >= 2 && e->text[size_t(i) - 1] == '\n' && e->text[size_t(i) - 2] == '\r') return i - 2;
-  return i - 1;
+  const char* t = e->text.c_str();
+  return int(CharPrevA(t, t + i) - t);
 }
 
 int CharRight(const Edit* e, int i) {
   int n = int(e->text.size());
   if (i >= n) return n;
   if (e->text[size_t(i)] == '\r' && i + 1 < n && e->text[size_t(i) + 1] == '\n') return i + 2;
-  return i + 1;
+  return std::min(n, int(CharNextA(e->text.c_str() + i) - e->text.c_str()));
 }
 
 void Copy(Edit* e) {
@@ -572,6 +601,15 @@ void Char(Edit* e, UINT ch) {
     return;
   }
   if (ch < 0x20 || ch == 0x7F) return;
+  // A two-byte character comes as its lead byte, then its trail byte.
+  std::string typed(1, char(ch));
+  if (e->lead) {
+    typed.insert(typed.begin(), char(e->lead));
+    e->lead = 0;
+  } else if (IsDBCSLeadByte(BYTE(ch))) {
+    e->lead = BYTE(ch);
+    return;
+  }
   if ((Style(e->hwnd) & ES_NUMBER) && !(ch >= '0' && ch <= '9')) {
     MessageBeep(0);
     return;
@@ -579,14 +617,14 @@ void Char(Edit* e, UINT ch) {
   // Without ES_AUTOHSCROLL a single line takes no more than it shows.
   if (!Multi(e) && !(Style(e->hwnd) & ES_AUTOHSCROLL)) {
     std::string next = e->text;
-    next.replace(size_t(SelMin(e)), size_t(SelMax(e) - SelMin(e)), 1, char(ch));
+    next.replace(size_t(SelMin(e)), size_t(SelMax(e) - SelMin(e)), typed);
     RECT fr = FormatRect(e);
     if (Extents(e, next.data(), int(next.size()), Shown(e)).back() > fr.right - fr.left) {
       MessageBeep(0);
       return;
     }
   }
-  Replace(e, std::string(1, char(ch)), true, true, true);
+  Replace(e, typed, true, true, true);
 }
 
 void Paint(Edit* e) {

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/headless.h"
+
+#include "platform/base/codepage.h"
 #include "platform/user/keymap.h"
 #include "platform/user/presenter.h"
 #include "platform/user/wndobj.h"
@@ -158,6 +162,27 @@ void HeadlessTypeText(const char* text) {
     HeadlessKeyPress(vk);
     if (ctrl) HeadlessKeyUp(VK_CONTROL);
     if (shift) HeadlessKeyUp(VK_SHIFT);
+  }
+}
+
+void HeadlessTypeCharacters(const char* utf8) {
+  const size_t n = utf8 ? std::strlen(utf8) : 0;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8);
+  for (size_t i = 0; i < n;) {
+    uint32_t ch = 0xFFFD;
+    size_t used = ReadUtf8(p + i, n - i, &ch);
+    if (used == 0) ch = 0xFFFD, used = 1;
+    i += used;
+    uint8_t bytes[2];
+    const int got = CodePageWrite(ch, bytes);
+    const UINT typed = got == 2 ? USER_TYPED_OWN | UINT(bytes[0] << 8 | bytes[1])
+                       : got == 1 ? USER_TYPED_OWN | bytes[0]
+                                  : USER_TYPED_OWN | USER_TYPED_REFUSED | (ch > 0xFFFF ? 0xFFFDu : ch);
+    // The key of the layout that gives the character moves nothing of its
+    // own (the packet key of a typed character).
+    Headless().script.push_back(UserInputEvent{USER_INPUT_KEYDOWN, {0, 0}, 0xE7, 0, typed});
+    Headless().script.push_back(UserInputEvent{USER_INPUT_KEYUP, {0, 0}, 0xE7, 0, 0});
+    QueueNoteArrival(QS_KEY);
   }
 }
 

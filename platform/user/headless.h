@@ -30,6 +30,11 @@ void HeadlessKeyPress(UINT vk);
 // Presses and releases the keys that type the text on the US layout, with
 // Shift around the characters that need it; other characters are skipped.
 void HeadlessTypeText(const char* text);
+// Types UTF-8 text as a keyboard whose own layout gives its characters (a
+// Cyrillic or Greek layout, an input method): each character's key comes
+// with the character in the program's code page, a two-byte one as its
+// code, one the page lacks marked refused.
+void HeadlessTypeCharacters(const char* utf8);
 // The number of scripted events not yet taken.
 size_t HeadlessPendingInput();
 // Forgets the scripted events not yet taken.

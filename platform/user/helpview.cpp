@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/savefile.h"
 #include "platform/kernel/sysinfo.h"
 #include "platform/user/controls.h"
@@ -408,6 +409,16 @@ std::string HelpShowTopic(const HelpTopic& topic, HWND owner) {
 
 namespace {
 
+// Appends a character of a help page in the program's code page; '?' where
+// the page has no place for it.
+void PutInCodePage(std::string* out, uint32_t code) {
+  uint8_t bytes[2];
+  const int n = CodePageWrite(code, bytes);
+  if (n == 0) out->push_back('?');
+  else out->append(reinterpret_cast<const char*>(bytes), size_t(n));
+}
+
+
 // The entity or character at `at` (after '&'), appended as UTF-8.
 size_t DecodeEntity(const std::string& html, size_t at, std::string* out) {
   size_t semi = html.find(';', at);
@@ -434,22 +445,23 @@ size_t DecodeEntity(const std::string& html, size_t at, std::string* out) {
     out->push_back('&');
     return at;
   }
-  // Kept as one 8-bit character where the Western code page has it.
+  // Kept as the code page's character where it has one.
   if (code == 0x2026) {
     *out += "...";
   } else if (code == 0x2013 || code == 0x2014) {
     out->push_back('-');
   } else if (code == 0x2192) {
     *out += "->";
-  } else if (code < 0x100) {
-    out->push_back(char(code == 0xA0 ? ' ' : code));
+  } else if (code == 0xA0) {
+    out->push_back(' ');
   } else {
-    out->push_back('?');
+    PutInCodePage(out, code);
   }
   return semi + 1;
 }
 
-// UTF-8 sequences as 8-bit characters: code points under 256 kept, others '?'.
+// UTF-8 sequences as 8-bit characters of the program's code page; typographic
+// quotes and dashes the page may lack as their ASCII forms, others '?'.
 std::string FromUtf8(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -473,7 +485,7 @@ std::string FromUtf8(const std::string& s) {
     else if (code == 0x201C || code == 0x201D) out.push_back('"');
     else if (code == 0x2013 || code == 0x2014) out.push_back('-');
     else if (code == 0x2026) out += "...";
-    else out.push_back(code < 0x100 ? char(code) : '?');
+    else PutInCodePage(&out, uint32_t(code));
   }
   return out;
 }

@@ -587,8 +587,15 @@ BOOL TranslateMessage(const MSG* msg) {
       k.lParam == msg->lParam && k.time == msg->time) {
     UINT ch = g_typedKey.typed & 0xFFFF;
     g_typedKey.valid = false;  // once: a later copy of the message is the program's own
-    if (ch != USER_TYPED_NONE)
-      PostMessageA(msg->hwnd, m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), msg->lParam);
+    if (g_typedKey.typed & USER_TYPED_REFUSED) {
+      PostMessageA(msg->hwnd, WM_CHARREFUSED, WPARAM(ch), msg->lParam);
+      return TRUE;
+    }
+    // A two-byte character of the code page comes as two messages, the lead
+    // byte first, as the platform sends them to a window of 8-bit text.
+    const UINT message = m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    if (ch != USER_TYPED_NONE && ch > 0xFF) PostMessageA(msg->hwnd, message, WPARAM(ch >> 8), msg->lParam);
+    if (ch != USER_TYPED_NONE) PostMessageA(msg->hwnd, message, WPARAM(ch & 0xFF), msg->lParam);
     return TRUE;
   }
   int ch = KeyToChar(UINT(msg->wParam), shift, caps, ctrl, alt && m == WM_KEYDOWN);

@@ -6,8 +6,10 @@
 #include "platform/user/nonclient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
+#include "platform/base/codepage.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/user/presenter.h"
 #include "platform/user/resload.h"
@@ -719,6 +721,16 @@ LRESULT NonClientProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     case WM_KEYF1:
       SendHelp(hwnd, hwnd, InputCursor());
       return 0;
+    case WM_CHARREFUSED: {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "U+%04X cannot be typed: the program's code page %s has no place for it, so it is not taken.",
+                    unsigned(wParam), CodePageDescription(CodePageCurrent()).c_str());
+      HWND top = hwnd;
+      while (HWND up = GetParent(top)) top = up;
+      MessageBoxA(top, text, "Typing", MB_OK | MB_ICONEXCLAMATION);
+      return 0;
+    }
     case WM_KEYUP:
       if (wParam == VK_APPS) WndSend(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), kKeyboardPoint);
       return 0;

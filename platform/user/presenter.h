@@ -24,7 +24,11 @@ struct UserInputEvent {
   // KEYDOWN of a presenter that applies the display's own keyboard layout:
   // USER_TYPED_OWN with the character the press typed in the program's code
   // page (USER_TYPED_NONE: it typed none), which TranslateMessage then posts
-  // as WM_CHAR / WM_SYSCHAR.  0: the built-in US layout decides.
+  // as WM_CHAR / WM_SYSCHAR (a two-byte character as lead * 256 + trail,
+  // posted as two messages).  USER_TYPED_REFUSED with the Unicode value of
+  // a character the code page has no place for (0xFFFD above the 16-bit
+  // range): TranslateMessage posts WM_CHARREFUSED, whose default handling
+  // tells the user.  0: the built-in US layout decides.
   UINT typed;
   // When the input happened, on the tick clock (GetTickCount), for a
   // presenter whose display stamps its events: the message's time, which
@@ -35,6 +39,7 @@ struct UserInputEvent {
 
 #define USER_TYPED_OWN 0x10000u
 #define USER_TYPED_NONE 0xFFFFu
+#define USER_TYPED_REFUSED 0x20000u
 
 class UserPresenter {
  public:

@@ -1,11 +1,14 @@
 // Windows: the window table, the geometry of the window tree, z-order,
 // backing surfaces, creation and destruction.
 #include <strings.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/winbase.h"
 #include "platform/gdi/gdihooks.h"
@@ -271,8 +274,79 @@ WndSurface::WndSurface() {
   view.width = view.height = 0;
 }
 
+namespace {
+
+constexpr size_t kSurfaceBytes = size_t(kSurfaceCapacity) * size_t(kSurfaceCapacity) * 4;
+
+// The surfaces held in shared segments, for the fork handler (no lock: the
+// window system runs on one thread, and a forked child has only the one).
+std::vector<WndSurface*>& SharedSurfaces() {
+  static std::vector<WndSurface*> list;
+  return list;
+}
+
+// The rows of the window's part copied from `from` to `to` (both laid out
+// as the surface is).
+void CopyViewRows(const WndSurface& s, const uint8_t* from, uint8_t* to) {
+  const size_t row = size_t(s.view.width) * 4;
+  for (int y = 0; y < s.view.height; ++y) std::memcpy(to + size_t(y) * size_t(s.full.stride), from + size_t(y) * size_t(s.full.stride), row);
+}
+
+// In a forked child (a render worker) the shared pixels become private
+// again: what the child draws must not reach the parent's windows.
+void PrivatiseAfterFork() {
+  for (WndSurface* s : SharedSurfaces()) {
+    if (!s->full.pixels || s->shmid < 0) continue;
+    void* keep = mmap(nullptr, kSurfaceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (keep != MAP_FAILED) CopyViewRows(*s, reinterpret_cast<uint8_t*>(s->full.pixels), static_cast<uint8_t*>(keep));
+    void* base = mmap(s->full.pixels, kSurfaceBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+    if (base == MAP_FAILED) {
+      s->full.pixels = nullptr;
+      s->view.pixels = nullptr;
+    } else if (keep != MAP_FAILED) {
+      CopyViewRows(*s, static_cast<uint8_t*>(keep), reinterpret_cast<uint8_t*>(s->full.pixels));
+    }
+    if (keep != MAP_FAILED) munmap(keep, kSurfaceBytes);
+    s->shmid = -1;
+  }
+  SharedSurfaces().clear();
+}
+
+}  // namespace
+
 WndSurface::~WndSurface() {
-  if (full.pixels) munmap(full.pixels, size_t(kSurfaceCapacity) * size_t(kSurfaceCapacity) * 4);
+  if (shmid >= 0) {
+    auto& list = SharedSurfaces();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (full.pixels) shmdt(full.pixels);
+    return;
+  }
+  if (full.pixels) munmap(full.pixels, kSurfaceBytes);
+}
+
+int WndSurface::Share() {
+  if (shmid >= 0 || !full.pixels) return shmid;
+  static const bool handler = pthread_atfork(nullptr, nullptr, PrivatiseAfterFork) == 0;
+  if (!handler) return -1;
+  const int id = shmget(IPC_PRIVATE, kSurfaceBytes, IPC_CREAT | SHM_NORESERVE | 0600);
+  if (id < 0) return -1;
+  // The pixels drawn so far go into the segment, which then takes the
+  // surface's place at the same address.
+  void* staging = shmat(id, nullptr, 0);
+  if (staging == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return -1;
+  }
+  CopyViewRows(*this, reinterpret_cast<uint8_t*>(full.pixels), static_cast<uint8_t*>(staging));
+  void* at = shmat(id, full.pixels, SHM_REMAP);
+  shmdt(staging);
+  // Marked for removal now: it goes with the last detach, whoever makes it.
+  shmctl(id, IPC_RMID, nullptr);
+  if (at != full.pixels) return -1;  // the private pixels are still in place
+  shmid = id;
+  SharedSurfaces().push_back(this);
+  return shmid;
 }
 
 void WndSizeSurface(Wnd* w) {

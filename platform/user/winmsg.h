@@ -50,6 +50,10 @@
 #define WM_WINDOWPOSCHANGED 0x0047
 // Posted by TranslateMessage for F1; the default handling asks for help.
 #define WM_KEYF1 0x004D
+// The platform's own: a key typed a character (wParam, its Unicode value)
+// that the program's code page has no place for.  DefWindowProc shows a box
+// that says so; nothing is typed.
+#define WM_CHARREFUSED 0x03F0
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
 #define WM_NOTIFYFORMAT 0x0055

@@ -826,6 +826,15 @@ RECT UserFitToWorkArea(const RECT& rect, BOOL sizable);
 // `origin` (may be null) receives where the window's top-left corner lies in
 // that surface.  FALSE for a bad window.
 BOOL UserGetWindowSurface(HWND hwnd, GdiSurface* surface, POINT* origin = nullptr);
+// For a presenter whose display server can read this process's memory:
+// the System V shared memory segment that holds the backing surface of the
+// window (its top-level window's for a child), so that the server reads the
+// pixels where they are drawn.  The first call moves the surface into the
+// segment, at the same address (device contexts keep it); the segment is
+// already marked for removal and goes once the window and the server have
+// both let it go.  A process forked later gets a private copy of the pixels
+// (what it draws stays its own).  -1 when the surface cannot be shared.
+int UserShareWindowSurface(HWND hwnd);
 // Destroys every window, unregisters every class and clears the queue, the
 // timers, the input state, the cursor and the recorded message boxes: the
 // state of a freshly started window system.

@@ -192,6 +192,14 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
   return proc(hwnd, message, wParam, lParam);
 }
 
+int UserShareWindowSurface(HWND hwnd) {
+  Wnd* w = WndCheck(hwnd);
+  if (!w) return -1;
+  Wnd* owner = WndSurfaceOwner(w);
+  if (!owner->surface) WndSizeSurface(owner);
+  return owner->surface ? owner->surface->Share() : -1;
+}
+
 BOOL UserGetWindowSurface(HWND hwnd, GdiSurface* surface, POINT* origin) {
   Wnd* w = WndCheck(hwnd);
   if (!w || !surface) return FALSE;

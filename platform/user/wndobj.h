@@ -45,8 +45,12 @@ struct WndSurface {
   ~WndSurface();
   WndSurface(const WndSurface&) = delete;
   WndSurface& operator=(const WndSurface&) = delete;
+  // Moves the pixels into a shared segment mapped at the same address (once);
+  // the segment's id, or -1 when it cannot be made.
+  int Share();
   GdiSurface full{};  // the whole reservation
   GdiSurface view{};  // the part the window covers
+  int shmid = -1;     // the shared segment holding `full`, or -1 (private memory)
 };
 
 struct Wnd {

@@ -117,5 +117,7 @@ UINT X11TypedValue(unsigned long sym, bool ctrl, bool alt) {
   if (ctrl && alt) return USER_TYPED_OWN | USER_TYPED_NONE;
   uint32_t u = X11KeysymUnicode(sym);
   int ch = u ? UnicodeToCodePage(u) : -1;
+  // A character the code page lacks is refused with a message.
+  if (ch < 0 && u >= 0x20) return USER_TYPED_OWN | USER_TYPED_REFUSED | (u > 0xFFFF ? 0xFFFDu : u);
   return USER_TYPED_OWN | (ch < 0 ? USER_TYPED_NONE : UINT(ch));
 }

@@ -253,6 +253,7 @@ class X11Presenter : public UserPresenter {
   void Put(HWND hwnd, XWin& w, RECT r);
   void PutConverted(Window window, const GdiSurface& s, const RECT& r);
   bool PutShm(Window window, const GdiSurface& s, const RECT& r);
+  bool PutFromSurface(HWND hwnd, Window window, const GdiSurface& s, const RECT& r);
   void ReleaseShm();
   bool Process(bool runDeferred);
   void SyncFocusAndCapture();
@@ -306,6 +307,14 @@ class X11Presenter : public UserPresenter {
   size_t shmSize_ = 0;
   bool shmBusy_ = false;
   int shmCompletion_ = 0;
+  // The windows' own surfaces shared with the server (put from where they
+  // are drawn, without a copy), by window; off once an attach failed.
+  struct SurfaceSegment {
+    int shmid = -1;
+    XShmSegmentInfo info{};
+  };
+  std::map<HWND, SurfaceSegment> surfaceSegments_;
+  bool surfaceShmFailed_ = false;
   // Input shapes (SHAPE 1.1): windows the pointer passes through.
   bool inputShapesOffered_ = false;
   bool inputShapesWanted_ = true;
@@ -683,12 +692,14 @@ void X11Presenter::Title(HWND hwnd, XWin& w) {
   std::string utf8 = TextToUtf8(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
   XChangeProperty(dpy_, w.window, g_shared.atoms.netWmName, g_shared.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
-  XStoreName(dpy_, w.window, title);
+  // WM_NAME is Latin-1 (STRING); _NET_WM_NAME above carries the whole title.
+  const std::string latin1 = TextToLatin1(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
+  XStoreName(dpy_, w.window, latin1.c_str());
   // The name shown for the window while it is iconified (a task bar's
   // button, an icon box): the title as well.
   XChangeProperty(dpy_, w.window, wm_.netIconName, g_shared.atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
-  XSetIconName(dpy_, w.window, title);
+  XSetIconName(dpy_, w.window, latin1.c_str());
 }
 
 // The machine the program runs on (WM_CLIENT_MACHINE): with _NET_WM_PID it
@@ -1125,14 +1136,17 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   if (scale_ != 2) {
     // Shown larger: the rectangle's pixels scaled into a surface of the
-    // window's size on the screen, put from there.
+    // window's size on the screen, put from there (the window's own
+    // segment holds the pixels at the window system's size).
     RECT device;
     const GdiSurface* big = ScaledSurface(s, r, &device);
     if (!big) return;
     s = *big;
     r = device;
+    if (UsingShm() && PutShm(w.window, s, r)) return;
+  } else if (UsingShm() && (PutFromSurface(hwnd, w.window, s, r) || PutShm(w.window, s, r))) {
+    return;
   }
-  if (UsingShm() && PutShm(w.window, s, r)) return;
   if (convert_) {
     PutConverted(w.window, s, r);
     return;
@@ -1198,6 +1212,68 @@ void X11Presenter::PutConverted(Window window, const GdiSurface& s, const RECT& 
   image.blue_mask = masks_[2];
   if (!XInitImage(&image)) return;
   XPutImage(dpy_, window, gc_, &image, 0, 0, int(r.left), int(r.top), unsigned(width), unsigned(height));
+}
+
+// The rectangle put straight from the window's surface, which lives in a
+// segment the server has attached: no copy, and no wait for the server to
+// have read a last picture (pixels drawn before it reads them are the newer
+// ones, which their own put shows again).
+bool X11Presenter::PutFromSurface(HWND hwnd, Window window, const GdiSurface& s, const RECT& r) {
+  if (surfaceShmFailed_) return false;
+  // The segments of windows gone are let go.
+  for (auto it = surfaceSegments_.begin(); it != surfaceSegments_.end();) {
+    if (IsWindow(it->first)) {
+      ++it;
+      continue;
+    }
+    XShmDetach(dpy_, &it->second.info);
+    it = surfaceSegments_.erase(it);
+  }
+  const int id = UserShareWindowSurface(hwnd);
+  if (id < 0) return false;
+  auto it = surfaceSegments_.find(hwnd);
+  if (it != surfaceSegments_.end() && (it->second.shmid != id || it->second.info.shmaddr != reinterpret_cast<char*>(s.pixels))) {
+    XShmDetach(dpy_, &it->second.info);
+    surfaceSegments_.erase(it);
+    it = surfaceSegments_.end();
+  }
+  if (it == surfaceSegments_.end()) {
+    SurfaceSegment seg;
+    seg.shmid = id;
+    seg.info.shmid = id;
+    seg.info.shmaddr = reinterpret_cast<char*>(s.pixels);
+    seg.info.readOnly = True;
+    g_trap = {true, 0};
+    XShmAttach(dpy_, &seg.info);
+    XSync(dpy_, False);
+    const bool failed = g_trap.code != 0;
+    g_trap = {};
+    if (failed) {
+      surfaceShmFailed_ = true;
+      return false;
+    }
+    it = surfaceSegments_.emplace(hwnd, seg).first;
+  }
+  XImage image{};
+  image.width = s.stride / 4;
+  image.height = s.height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(s.pixels);
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = s.stride;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  image.obdata = reinterpret_cast<char*>(&it->second.info);
+  if (!XInitImage(&image)) return false;
+  XShmPutImage(dpy_, window, gc_, &image, int(r.left), int(r.top), int(r.left), int(r.top),
+               unsigned(r.right - r.left), unsigned(r.bottom - r.top), False);
+  return true;
 }
 
 bool X11Presenter::PutShm(Window window, const GdiSurface& s, const RECT& r) {
@@ -1268,6 +1344,8 @@ bool X11Presenter::PutShm(Window window, const GdiSurface& s, const RECT& r) {
 }
 
 void X11Presenter::ReleaseShm() {
+  for (auto& [hwnd, seg] : surfaceSegments_) XShmDetach(dpy_, &seg.info);
+  surfaceSegments_.clear();
   if (!shmSize_) return;
   if (shmBusy_) {
     XEvent ev;
@@ -1365,7 +1443,9 @@ void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
   if (composed) {
     int ch = UnicodeToCodePage(chars[0]);
     if (ch < 0) Beep(0);
-    ev.typed = USER_TYPED_OWN | (ch < 0 ? USER_TYPED_NONE : UINT(ch));
+    // A character the code page lacks is refused with a message.
+    ev.typed = ch < 0 ? USER_TYPED_OWN | USER_TYPED_REFUSED | (chars[0] > 0xFFFF ? 0xFFFDu : chars[0])
+                      : USER_TYPED_OWN | UINT(ch);
   } else {
     ev.typed = X11TypedValue(actual != NoSymbol ? actual : plain, ctrl, alt);
   }
@@ -1380,11 +1460,10 @@ void X11Presenter::TypeThroughInputMethod(XKeyEvent& e, XIC ic) {
   // Further characters of a sequence that gives several.
   for (size_t i = 1; i < chars.size(); ++i) {
     int ch = UnicodeToCodePage(chars[i]);
-    if (ch < 0) {
-      Beep(0);
-      continue;
-    }
-    UserInputEvent more{USER_INPUT_KEYDOWN, ev.pt, kVkPacket, 0, USER_TYPED_OWN | UINT(ch)};
+    if (ch < 0) Beep(0);
+    const UINT typed = ch < 0 ? USER_TYPED_OWN | USER_TYPED_REFUSED | (chars[i] > 0xFFFF ? 0xFFFDu : chars[i])
+                              : USER_TYPED_OWN | UINT(ch);
+    UserInputEvent more{USER_INPUT_KEYDOWN, ev.pt, kVkPacket, 0, typed};
     Push(more);
     UserInputEvent up{USER_INPUT_KEYUP, ev.pt, kVkPacket, 0, 0};
     Push(up);

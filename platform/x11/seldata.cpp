@@ -15,21 +15,32 @@ namespace {
 // folded to LF, up to a NUL.
 template <typename Put>
 void EachProgramChar(const uint8_t* text, size_t size, Put put) {
-  for (size_t i = 0; i < size && text[i]; ++i) {
-    if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') continue;
-    put(CodePageToUnicode(text[i]));
+  for (size_t i = 0; i < size && text[i];) {
+    if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    uint32_t c = 0xFFFD;
+    size_t used = CodePageRead(text + i, size - i, &c);
+    if (used == 0) c = 0xFFFD, used = 1;
+    put(c);
+    i += used;
   }
 }
 
-// Appends a character of another client's text to the program's.
-void PutProgramChar(std::string* out, uint32_t c) {
+// Appends a character of another client's text to the program's; one the
+// code page lacks is noted in *missing (the first) and stands as '?'.
+void PutProgramChar(std::string* out, uint32_t c, uint32_t* missing) {
   if (c == '\n' && (out->empty() || out->back() != '\r')) {
     out->push_back('\r');
     out->push_back('\n');
     return;
   }
-  int b = UnicodeToCodePage(c);
-  out->push_back(b < 0 ? '?' : char(b));
+  uint8_t bytes[2];
+  const int n = CodePageWrite(c, bytes);
+  if (n == 0 && missing && !*missing) *missing = c;
+  if (n == 0) out->push_back('?');
+  else out->append(reinterpret_cast<const char*>(bytes), size_t(n));
 }
 
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -67,8 +78,9 @@ bool SameHostNoCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 int UnicodeToCodePage(uint32_t ch) {
-  uint8_t byte;
-  return CodePageFromUnicode(ch, &byte) ? byte : -1;
+  uint8_t bytes[2];
+  const int n = CodePageWrite(ch, bytes);
+  return n == 1 ? bytes[0] : n == 2 ? (bytes[0] << 8 | bytes[1]) : -1;
 }
 
 std::string TextToUtf8(const uint8_t* text, size_t size) {
@@ -83,13 +95,15 @@ std::string TextToLatin1(const uint8_t* text, size_t size) {
   return out;
 }
 
-std::string TextFromLatin1(const uint8_t* text, size_t size) {
+std::string TextFromLatin1(const uint8_t* text, size_t size, uint32_t* missing) {
+  if (missing) *missing = 0;
   std::string out;
-  for (size_t i = 0; i < size && text[i]; ++i) PutProgramChar(&out, text[i]);
+  for (size_t i = 0; i < size && text[i]; ++i) PutProgramChar(&out, text[i], missing);
   return out;
 }
 
-std::string TextFromUtf8(const uint8_t* text, size_t size) {
+std::string TextFromUtf8(const uint8_t* text, size_t size, uint32_t* missing) {
+  if (missing) *missing = 0;
   std::string out;
   size_t i = 0;
   while (i < size && text[i]) {
@@ -98,11 +112,12 @@ std::string TextFromUtf8(const uint8_t* text, size_t size) {
     // A byte that starts no character stands for itself as a '?', and the
     // next one is read afresh.
     if (used == 0) {
+      if (missing && !*missing) *missing = 0xFFFD;
       out.push_back('?');
       ++i;
       continue;
     }
-    PutProgramChar(&out, c);
+    PutProgramChar(&out, c, missing);
     i += used;
   }
   return out;

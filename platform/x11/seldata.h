@@ -12,17 +12,19 @@
 // The largest selection (or single drop list) taken from another client.
 constexpr size_t kX11SelectionMaxBytes = size_t(64) << 20;
 
-// The program's text (Windows-1252, CR LF line ends, ends at a NUL) as UTF-8
-// or Latin-1 with LF line ends.  Latin-1 has no place for the code page's
-// 0x80-0x9F characters: they become '?'.
+// The program's text (its code page, CR LF line ends, ends at a NUL) as
+// UTF-8 or Latin-1 with LF line ends.  Latin-1 has no place for characters
+// above U+00FF: they become '?'.
 std::string TextToUtf8(const uint8_t* text, size_t size);
 std::string TextToLatin1(const uint8_t* text, size_t size);
 // Another client's UTF-8 or Latin-1 text as the program's (LF becomes CR LF;
 // a NUL ends it).  Malformed UTF-8 bytes and characters the code page lacks
-// become '?'.
-std::string TextFromUtf8(const uint8_t* text, size_t size);
-std::string TextFromLatin1(const uint8_t* text, size_t size);
-// A Unicode character in the code page; -1 when it has none.
+// become '?', and the first of them (U+FFFD for malformed bytes) is given in
+// *missing (0 when there is none), so that the caller can refuse the text.
+std::string TextFromUtf8(const uint8_t* text, size_t size, uint32_t* missing = nullptr);
+std::string TextFromLatin1(const uint8_t* text, size_t size, uint32_t* missing = nullptr);
+// A Unicode character in the code page: its byte, or for a two-byte
+// character lead byte * 256 + trail byte; -1 when it has none.
 int UnicodeToCodePage(uint32_t ch);
 
 // Checks a packed DIB (header, masks, colour table, bits) against its bytes
@@ -54,3 +56,8 @@ bool DibFromPngFile(const uint8_t* data, size_t size, std::vector<uint8_t>* dib)
 // give their percent-decoded path.  Other URIs, other hosts, bad escapes
 // and paths holding a NUL are left out.
 std::vector<std::string> ParseUriList(const char* text, size_t size, const std::string& localHost);
+
+// Tells the user, in a box, that a text another client gave (`how`:
+// "pasted", "dropped") holds `missing`, a character the code page has no
+// place for (U+FFFD: bytes that are no UTF-8), so it is not taken.
+void X11RefuseText(uint32_t missing, const char* how);

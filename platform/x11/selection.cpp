@@ -6,11 +6,14 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/winuser.h"
 #include "platform/x11/seldata.h"
 #include "platform/x11/x11private.h"
 
@@ -226,6 +229,20 @@ bool ForeignFormats(std::vector<UINT>* formats) {
   return !formats->empty();
 }
 
+}  // namespace
+
+void X11RefuseText(uint32_t missing, const char* how) {
+  char ch[16];
+  std::snprintf(ch, sizeof ch, "U+%04X", unsigned(missing));
+  const std::string text = std::string("The text holds ") +
+                           (missing == 0xFFFD ? std::string("bytes that are no character") : std::string(ch)) +
+                           ", which the program's code page " + CodePageDescription(CodePageCurrent()) +
+                           " has no place for: it is not " + how + ".";
+  MessageBoxA(GetFocus(), text.c_str(), "Text", MB_OK | MB_ICONEXCLAMATION);
+}
+
+namespace {
+
 bool Fetch(UINT format, std::vector<uint8_t>* out) {
   X11Shared& x = X11();
   out->clear();
@@ -233,19 +250,22 @@ bool Fetch(UINT format, std::vector<uint8_t>* out) {
   Atom type;
   int fmt;
   if (format == CF_TEXT) {
+    uint32_t missing = 0;
+    std::string t;
     if (X11ConvertSelection(x.atoms.clipboard, x.atoms.utf8String, x.lastTime, &bytes, &type, &fmt) && fmt == 8 &&
         (type == x.atoms.utf8String || type == x.atoms.textPlainUtf8)) {
-      std::string t = TextFromUtf8(bytes.data(), bytes.size());
-      out->assign(t.begin(), t.end());
-      return true;
+      t = TextFromUtf8(bytes.data(), bytes.size(), &missing);
+    } else if (X11ConvertSelection(x.atoms.clipboard, XA_STRING, x.lastTime, &bytes, &type, &fmt) && fmt == 8 &&
+               type == XA_STRING) {
+      t = TextFromLatin1(bytes.data(), bytes.size(), &missing);
+    } else {
+      return false;
     }
-    if (X11ConvertSelection(x.atoms.clipboard, XA_STRING, x.lastTime, &bytes, &type, &fmt) && fmt == 8 &&
-        type == XA_STRING) {
-      std::string t = TextFromLatin1(bytes.data(), bytes.size());
-      out->assign(t.begin(), t.end());
-      return true;
-    }
-    return false;
+    // A text the code page cannot hold whole is refused, not pasted with
+    // characters changed.
+    if (missing) return X11RefuseText(missing, "pasted"), false;
+    out->assign(t.begin(), t.end());
+    return true;
   }
   if (format == CF_DIB) {
     // The BMP file first (it holds the picture as it is), else the PNG.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/savefile.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/dropdata.h"
@@ -185,7 +186,10 @@ UserDragData DataOf(const std::vector<Offer>& offers, Time time, bool readable) 
       if (!X11ConvertSelection(x.atoms.xdndSelection, o.type, time, &bytes, &type, &fmt) || fmt != 8) return false;
       if (format == CF_TEXT) {
         const bool utf8 = o.type == x.atoms.utf8String || o.type == x.atoms.textPlainUtf8;
-        std::string t = utf8 ? TextFromUtf8(bytes.data(), bytes.size()) : TextFromLatin1(bytes.data(), bytes.size());
+        uint32_t missing = 0;
+        std::string t = utf8 ? TextFromUtf8(bytes.data(), bytes.size(), &missing)
+                             : TextFromLatin1(bytes.data(), bytes.size(), &missing);
+        if (missing) return X11RefuseText(missing, "dropped"), false;
         // The program's text ends at its NUL.
         out->assign(t.c_str(), t.size());
         out->push_back('\0');
@@ -321,11 +325,15 @@ bool X11DndEvent(const XEvent& event) {
     int format;
     if (X11ConvertSelection(a.xdndSelection, a.uriList, time, &bytes, &type, &format) && format == 8) {
       std::vector<std::string> paths;
-      std::string name;
-      // The host's names as the program's; one it cannot hold is not dropped.
+      std::string name, refused;
+      // The host's names as the program's; one it cannot hold is not dropped
+      // but refused with a box that says why (the first such name).
       for (const std::string& host :
            ParseUriList(reinterpret_cast<const char*>(bytes.data()), bytes.size(), LocalHost()))
         if (kernel::ProgramPath(host.c_str(), &name)) paths.push_back(name);
+        else if (refused.empty()) refused = CodePageRefusal(host.data(), host.size());
+      if (!refused.empty())
+        x.deferred.push_back([refused] { MessageBoxA(GetFocus(), refused.c_str(), "Drop", MB_OK | MB_ICONEXCLAMATION); });
       if (!paths.empty()) {
         POINT pt = drag.pt;
         x.deferred.push_back([pt, paths] { UserDropFiles(pt, paths); });

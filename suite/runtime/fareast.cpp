@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/lstr.h"
 #include "platform/kernel/profile.h"
 
 namespace {
@@ -33,7 +34,8 @@ char g_fontName[LF_FACESIZE] = "";
 int CharsetOf(int kind) {
   switch (kind) {
     case FE_LANG_JAPANESE: return kShiftJis;
-    case FE_LANG_TCHINESE: return kBig5;
+    // The Chinese of the simplified page reads its GB2312 faces.
+    case FE_LANG_TCHINESE: return GetACP() == 936 ? kGb2312 : kBig5;
     case FE_LANG_KOREAN: return kHangeul;
     default: return 0;
   }
@@ -85,7 +87,17 @@ BOOL FeInit() {
 int FeDetectLanguage() {
   char lang[30];
   GetProfileStringA("intl", "sLanguage", "not found", lang, sizeof lang);
-  if (std::strcmp(lang, "not found") == 0) return FE_LANG_NONE;
+  if (std::strcmp(lang, "not found") == 0) {
+    // No language set in the profile: the code page of the user's locale
+    // tells (both Chinese pages are the Chinese kind).
+    switch (GetACP()) {
+      case 932: return FE_LANG_JAPANESE;
+      case 936:
+      case 950: return FE_LANG_TCHINESE;
+      case 949: return FE_LANG_KOREAN;
+      default: return FE_LANG_NONE;
+    }
+  }
   INT country = INT(GetProfileIntA("intl", "iCountry", -1));
   if (strcasecmp(lang, "jpn") == 0 && country == 81) return FE_LANG_JAPANESE;
   if (strcasecmp(lang, "cht") == 0 && country == 886) return FE_LANG_TCHINESE;

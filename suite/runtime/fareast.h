@@ -49,8 +49,11 @@ const FeHooks& FeGetHooks();
 BOOL FeInit();
 // The language kind from [intl] of the system profile: "sLanguage" (any case)
 // jpn with "iCountry" 81, cht with 886, kor with 82; FE_LANG_NONE otherwise.
+// Without an "sLanguage" the program's code page decides: 932 Japanese, 936
+// and 950 Chinese, 949 Korean.
 int FeDetectLanguage();
-// 128, 136 or 129 for the language found by FeInit; 0 for none.
+// 128, 136 (134 under the simplified page 936) or 129 for the language found
+// by FeInit; 0 for none.
 int FeGetCharset();
 BOOL FeIsFarEast();
 BOOL FeIsJapanese();

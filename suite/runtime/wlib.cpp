@@ -12,6 +12,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/gdi/wingdifont.h"
 #include "platform/kernel/locale.h"
+#include "platform/kernel/lstr.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/winuser.h"
@@ -143,6 +144,7 @@ int ThousandsSeparator(LPSTR buffer, int size) { return LocaleSeparator(LOCALE_S
 
 void ConnectLocale() {
   SysTextHooks hooks{};
+  hooks.isLeadByte = IsDBCSLeadByte;
   hooks.decimalSeparator = DecimalSeparator;
   hooks.thousandsSeparator = ThousandsSeparator;
   SysSetTextHooks(&hooks);

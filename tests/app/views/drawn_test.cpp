@@ -21,6 +21,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/headless.h"
+#include "platform/user/vkeys.h"
 #include "platform/user/winuser.h"
 #include "render/bounds.h"
 #include "render/env.h"
@@ -179,14 +180,82 @@ TEST_F(DrawnViewTest, TracedRedrawWithoutAFirstPaneViewFails) {
   EXPECT_EQ(EngViewDrawMode(v), 1);  // the costly mode gave way
 }
 
+// Esc typed while a view is traced on its window stops the picture (the
+// run sees the key waiting) and the view falls back to wireframe; any other
+// message only gives the program back to its loop, the picture kept for
+// the next call.
 TEST_F(DrawnViewTest, EscapeDuringATracedRedrawLeavesWireframe) {
   LitCube();
   View3D* v = MakeView(6, 40, 30);
   ASSERT_TRUE(v);
-  gEscapeOnPump = true;
+  gRndRayHooks.messageWaiting = [] {
+    MSG m;
+    return PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
+  };
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  PostMessageA(v->port->window, WM_NULL, 0, 0);
+  EXPECT_EQ(VwRedrawView(v), 0);
+  EXPECT_EQ(VwTracePending(v), 1) << "a message other than Esc keeps the picture for later";
+  EXPECT_EQ(EngViewDrawMode(v), 6);
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  PostMessageA(v->port->window, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(VwRedrawView(v), kVwUserStopped);
+  EXPECT_EQ(VwTracePending(v), 0);
   EXPECT_EQ(EngViewDrawMode(v), 0);
   EXPECT_FALSE(EmptyRgn(v->invalid));
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+// Between two runs the program's render settings are current, not the
+// trace's; settings the program sets then stay after the picture is
+// dropped (the end put back the ones from before them).
+TEST_F(DrawnViewTest, TheProgramsRenderSettingsHoldBetweenTwoRunsAndAfterTheEnd) {
+  LitCube();
+  View3D* v = MakeView(6, 40, 30);
+  ASSERT_TRUE(v);
+  v->rayDepth = 5;
+  gRndRayHooks.messageWaiting = [] {
+    MSG m;
+    return PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
+  };
+  RenderSettings own;
+  RndGetRenderSettings(&own);
+  own.rayDepth = 2;
+  RndSetRenderSettings(&own);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  PostMessageA(v->port->window, WM_NULL, 0, 0);
+  EXPECT_EQ(VwRedrawView(v), 0);
+  ASSERT_EQ(VwTracePending(v), 1);
+  RenderSettings now;
+  RndGetRenderSettings(&now);
+  EXPECT_EQ(now.rayDepth, 2) << "the trace's settings were left current";
+  now.rayDepth = 4;
+  RndSetRenderSettings(&now);
+  VwForgetPendingTrace(v);
+  RndGetRenderSettings(&now);
+  EXPECT_EQ(now.rayDepth, 4) << "the end put older settings back";
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+// A render's frame is traced whole, the render's pump called between the
+// runs: its stop request ends the picture.
+TEST_F(DrawnViewTest, EscapeDuringARendersTracedFrameStopsIt) {
+  LitCube();
+  View3D* v = MakeView(6, 40, 30);
+  ASSERT_TRUE(v);
+  gRndRayHooks.messageWaiting = [] { return int32_t(1); };
+  gVwHooks.checkCancel = [] {
+    TbSetModeFlags(MODE_ESCAPE | MODE_STOP_REQUEST, 1);
+    return int32_t(0x60000);
+  };
+  TbSetModeFlags(MODE_RENDERING, 1);
+  const int32_t status = VwRedrawView(v);
+  TbSetModeFlags(MODE_RENDERING, 0);
+  EXPECT_EQ(status, kVwUserStopped);
+  EXPECT_EQ(VwTracePending(v), 0);
+  EXPECT_EQ(EngViewDrawMode(v), 0);
 }
 
 // A square of side 2 before a parallel camera of window 4 over a 64 x 64

@@ -58,6 +58,32 @@ class FileDialogTest : public ComDlgTest, public ::testing::WithParamInterface<b
     return out;
   }
 
+  // The entries listed as names the code page cannot hold, each with its
+  // note ("name|note"; the list view only).
+  std::vector<std::string> Unheld(HWND dialog) {
+    std::vector<std::string> out;
+    if (!Explorer()) return out;
+    HWND list = GetDlgItem(dialog, lst1);
+    char name[MAX_PATH], note[MAX_PATH];
+    int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      LVITEMA item{};
+      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.iItem = i;
+      item.pszText = name;
+      item.cchTextMax = sizeof name;
+      SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item));
+      if (item.lParam != 2) continue;
+      LVITEMA sub{};
+      sub.iSubItem = 1;
+      sub.pszText = note;
+      sub.cchTextMax = sizeof note;
+      SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&sub));
+      out.push_back(std::string(name) + "|" + note);
+    }
+    return out;
+  }
+
   char file_[512] = "";
   char title_[64] = "";
 };
@@ -70,14 +96,17 @@ INSTANTIATE_TEST_SUITE_P(Styles, FileDialogTest, ::testing::Bool(),
 // Names the host writes in UTF-8 are listed in the program's letters and
 // chosen as such: a folder "Bilder \xE4rger" entered by its name lists
 // "\xE9t\xE9.txt" and answers it; the names the program cannot hold (bytes
-// that are not UTF-8, a Greek letter) are not listed.
+// that are not UTF-8, a Greek letter) are listed spelt out with a note and
+// refused with a box.
 TEST_P(FileDialogTest, NamesBeyondAsciiAreListedAndChosenInTheProgramsLetters) {
   const std::string hostFolder = folder() + "/Bilder \xC3\xA4rger";
   ASSERT_EQ(mkdir(hostFolder.c_str(), 0700), 0);
   for (const char* name : {"\xC3\xA9t\xC3\xA9.txt", "\xE4-raw.txt", "\xCE\xA9.txt"})
     testsupport::WriteFileBytes(hostFolder + "/" + name, "x");
-  std::vector<std::string> listed;
+  std::vector<std::string> listed, notes;
   std::string shownFolder;
+  size_t boxesAfterRefused = 0;
+  HeadlessClearMessageBoxes();
   Steps({
       [&](HWND dialog) {
         SetDlgItemTextA(dialog, edt1, "Bilder \xE4rger");
@@ -85,9 +114,15 @@ TEST_P(FileDialogTest, NamesBeyondAsciiAreListedAndChosenInTheProgramsLetters) {
       },
       [&](HWND dialog) {
         listed = Listed(dialog);
+        notes = Unheld(dialog);
         char path[1024] = "";
         SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof path, LPARAM(path));
         shownFolder = path;
+        // A name the code page cannot hold is refused with a box, and the
+        // dialog stays.
+        SetDlgItemTextA(dialog, edt1, "<U+03A9>.txt");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        boxesAfterRefused = HeadlessMessageBoxes().size();
         SetDlgItemTextA(dialog, edt1, "\xE9t\xE9.txt");
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       },
@@ -95,7 +130,19 @@ TEST_P(FileDialogTest, NamesBeyondAsciiAreListedAndChosenInTheProgramsLetters) {
   OPENFILENAMEA ofn = Ofn(OFN_FILEMUSTEXIST);
   ASSERT_TRUE(GetOpenFileNameA(&ofn));
   if (Explorer()) EXPECT_EQ(shownFolder, folder() + "/Bilder \xE4rger");
-  EXPECT_EQ(listed, std::vector<std::string>{"\xE9t\xE9.txt"});
+  // The names the Western page lacks (a Greek letter, a byte that is no
+  // UTF-8) are listed with their characters spelt out, never as another
+  // file's name.
+  if (Explorer()) {
+    EXPECT_EQ(listed, std::vector<std::string>{"\xE9t\xE9.txt"});
+    EXPECT_EQ(notes, (std::vector<std::string>{"<U+03A9>.txt|not in code page 1252", "<U+FFFD>-raw.txt|not in code page 1252"}));
+  } else {
+    EXPECT_EQ(listed, (std::vector<std::string>{"<U+03A9>.txt", "<U+FFFD>-raw.txt", "\xE9t\xE9.txt"}));
+  }
+  ASSERT_EQ(boxesAfterRefused, 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+            "\"<U+03A9>.txt\" holds U+03A9, which the program's code page 1252 (Western) has no place for: it is not "
+            "used.");
   EXPECT_EQ(std::string(file_), folder() + "/Bilder \xE4rger/\xE9t\xE9.txt");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kernel/clock.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/module.h"
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
@@ -174,6 +175,53 @@ TEST_F(DialogFrameworkTest, AMissingTemplateGivesMinusOne) {
     HINSTANCE GetTemplateInstance() const override { return nullptr; }
   } elsewhere(&owner);
   EXPECT_EQ(elsewhere.DoModal(), -1);
+}
+
+// A dialog that names no owner, run from a modal dialog over the main
+// window, is owned by that dialog: the dialog under it is disabled while it
+// runs (no second copy can be opened from it, it cannot close first).
+TEST_F(DialogFrameworkTest, ADialogWithoutAnOwnerRunsOverTheModalDialogThatOpenedIt) {
+  CWinApp app("dialogs");
+  app.m_pMainWnd = &owner;
+  struct Inner : TestDlg {
+    using TestDlg::TestDlg;
+    HWND ownerInLoop = nullptr;
+    BOOL outerEnabledInLoop = TRUE;
+    HWND outer = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+      if (message == WM_APP + 1) {
+        ownerInLoop = ::GetWindow(m_hWnd, GW_OWNER);
+        outerEnabledInLoop = ::IsWindowEnabled(outer);
+        EndDialog(IDOK);
+        return 0;
+      }
+      return TestDlg::WindowProc(message, w, l);
+    }
+  };
+  struct Outer : TestDlg {
+    using TestDlg::TestDlg;
+    Inner* inner = nullptr;
+    INT_PTR innerResult = 0;
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+      if (message == WM_APP + 1) {
+        inner->outer = m_hWnd;
+        innerResult = inner->DoModal();
+        EndDialog(IDOK);
+        return 0;
+      }
+      return TestDlg::WindowProc(message, w, l);
+    }
+  };
+  Inner inner(nullptr);
+  Outer outer(&owner);
+  outer.inner = &inner;
+  EXPECT_EQ(outer.DoModal(), IDOK);
+  EXPECT_EQ(outer.innerResult, IDOK);
+  EXPECT_NE(inner.outer, nullptr);
+  EXPECT_EQ(inner.ownerInLoop, inner.outer) << "owned by the dialog it was opened from";
+  EXPECT_FALSE(inner.outerEnabledInLoop) << "the dialog under it is disabled while it runs";
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  app.m_pMainWnd = nullptr;
 }
 
 TEST_F(DialogFrameworkTest, ModelessDialogAndItsHelpers) {

@@ -1,5 +1,11 @@
 // Update regions, WM_PAINT from the loop, the paint cycle and the device
 // contexts of windows with their clipping, read back from the surfaces.
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "platform/base/winbase.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
@@ -432,3 +438,55 @@ TEST_F(UserPaintTest, TheFrameIsDrawnAroundTheClientArea) {
 }
 
 }  // namespace
+
+// A surface shared with a display server keeps its pixels and its address
+// (contexts made before keep drawing into it), lives in a segment already
+// marked for removal, and a forked child (a render worker) that draws into
+// its own copy of the window leaves the parent's pixels as they were.
+TEST_F(UserPaintTest, ASharedSurfaceKeepsItsPixelsAndAForkedChildDrawsOnAPrivateCopy) {
+  HWND w = TopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+  Pump();
+  FillWith(w, {0, 0, 60, 40}, kRed);
+  GdiSurface before;
+  ASSERT_TRUE(UserGetWindowSurface(w, &before));
+  HDC kept = GetDC(w);
+  const int id = UserShareWindowSurface(w);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(UserShareWindowSurface(w), id) << "shared once";
+  GdiSurface after;
+  ASSERT_TRUE(UserGetWindowSurface(w, &after));
+  EXPECT_EQ(after.pixels, before.pixels);
+  EXPECT_EQ(PixelAt(w, 59, 39), kRed) << "the pixels drawn before went along";
+  // A context made before the move draws into the segment.
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT corner{0, 0, 2, 2};
+  FillRect(kept, &corner, blue);
+  DeleteObject(blue);
+  ReleaseDC(w, kept);
+  EXPECT_EQ(PixelAt(w, 1, 1), RGB(0, 0, 255));
+  struct shmid_ds info {};
+  ASSERT_EQ(shmctl(id, IPC_STAT, &info), 0);
+  EXPECT_TRUE(info.shm_perm.mode & SHM_DEST) << "marked for removal";
+  EXPECT_EQ(info.shm_nattch, 1u);
+
+  fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child's window shows what the parent drew, and takes its own.
+    const bool saw = PixelAt(w, 30, 20) == kRed;
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 60, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    const bool drew = PixelAt(w, 30, 20) == RGB(0, 0, 0);
+    _exit(saw && drew ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(PixelAt(w, 30, 20), kRed) << "the child drew on the parent's window";
+
+  DestroyWindow(w);
+  EXPECT_NE(shmctl(id, IPC_STAT, &info), 0) << "the segment went with the window";
+}

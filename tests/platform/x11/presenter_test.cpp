@@ -12,6 +12,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/kernel/clock.h"
@@ -30,6 +32,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/dropdata.h"
 #include "platform/user/dropfiles.h"
+#include "platform/user/headless.h"
 #include "platform/user/winuser.h"
 #include "platform/x11/x11presenter.h"
 #include "tests/support/x11fixture.h"
@@ -256,6 +259,35 @@ TEST_P(X11PixelTest, WindowShowsItsSurfacePixelForPixel) {
   SetWindowPos(hwnd, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   EXPECT_EQ(Differences(hwnd), 0);
+}
+
+// Through shared memory the server reads the window's own surface (its
+// segment attached by both sides, no copy between); a window destroyed lets
+// its segment go on both sides.
+TEST_F(X11Test, TheServerReadsAWindowsOwnSurfaceAndLetsItGoWithTheWindow) {
+  X11UseSharedMemory(true);
+  if (!X11UsingSharedMemory()) GTEST_SKIP() << "the server offers no MIT-SHM";
+  HWND hwnd = Window(WS_POPUP | WS_VISIBLE, 10, 10, 120, 80);
+  Pump();
+  EXPECT_EQ(Differences(hwnd), 0);
+  const int id = UserShareWindowSurface(hwnd);
+  ASSERT_GE(id, 0);
+  struct shmid_ds info {};
+  ASSERT_EQ(shmctl(id, IPC_STAT, &info), 0);
+  EXPECT_EQ(info.shm_nattch, 2u) << "the program and the server";
+  HDC dc = GetDC(hwnd);
+  RECT part{5, 5, 50, 30};
+  FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(hwnd, dc);
+  EXPECT_EQ(Differences(hwnd), 0);
+  DestroyWindow(hwnd);
+  // The next put (of any window) lets the server's side go.
+  HWND other = Window(WS_POPUP | WS_VISIBLE, 200, 10, 60, 40);
+  Pump();
+  EXPECT_EQ(Differences(other), 0);
+  XSync(static_cast<Display*>(X11Connection()), False);
+  EXPECT_NE(shmctl(id, IPC_STAT, &info), 0) << "the destroyed window's segment is still held";
+  DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PixelTest, ::testing::Values(false, true),
@@ -940,6 +972,32 @@ TEST_F(X11Test, TextAndBitmapsOfAnotherClientAreReadAndChecked) {
     EXPECT_TRUE(r.text);
     EXPECT_EQ(r.textBytes, "");
   }
+}
+
+// Another client's text that the code page cannot hold whole is refused
+// with a box that names the first character it lacks, and pastes nothing:
+// never the text with '?' in place of its letters.  Under the Cyrillic page
+// the same Cyrillic text pastes as its 1251 letters.
+TEST_F(X11Test, AnotherClientsTextThePageCannotHoldIsRefusedWithABox) {
+  HeadlessClearMessageBoxes();
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "\xCE\xA9mega \xE6\x97\xA5"}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_EQ(r.textBytes, "");
+  }
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].text,
+            "The text holds U+03A9, which the program's code page 1252 (Western) has no place for: it is not pasted.");
+  ASSERT_TRUE(CodePageSelect(1251));
+  {
+    ForeignOwner owner(display, {{"UTF8_STRING", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}});
+    ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }));
+    Read r = ReadClipboard();
+    EXPECT_EQ(r.textBytes, "\xCF\xF0\xE8\xE2\xE5\xF2");
+  }
+  CodePageSelect(1252);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
 }
 
 // Another client's offer is asked of it once per claim of the clipboard:

@@ -183,7 +183,15 @@ namespace {
 // the way the view layer does; it notes the time of each drawing that ran
 // to its end.
 std::vector<float> gFinished;
+// Whether the render's progress box is up, and whether it was while the
+// views were drawn after the loop (a slow redraw then kept a stopped
+// render's box on screen for seconds).
+bool gProgressUp = false;
+bool gProgressUpWhileDrawn = false;
+void NoteProgressOpen() { gProgressUp = true; }
+void NoteProgressClose() { gProgressUp = false; }
 int32_t DrawAllInSteps(View3D*) {
+  gProgressUpWhileDrawn = gProgressUpWhileDrawn || gProgressUp;
   TbSetModeFlags((uint32_t)MODE_STOP_REQUEST | (uint32_t)MODE_ESCAPE, 0);
   for (int step = 0; step < 3; ++step)
     if (VwYieldCheck() == kVwYieldStop) return 0;
@@ -207,6 +215,10 @@ TEST(Playback, ViewsAreDrawnAfterAnEscStoppedLoop) {
     gVwHooks.checkCancel = AppCheckCancel;
     gVwHooks.pumpEvents = Pump;
     gRenderHooks.redrawAllViews = DrawAllInSteps;
+    const RenderHooks savedRender = gRenderHooks;
+    gRenderHooks.openProgress = NoteProgressOpen;
+    gRenderHooks.closeProgress = NoteProgressClose;
+    gProgressUp = gProgressUpWhileDrawn = false;
     gFinished.clear();
     EngSetFrameRate(10);
     MovSetRangeMode(4);
@@ -224,6 +236,11 @@ TEST(Playback, ViewsAreDrawnAfterAnEscStoppedLoop) {
     PostMessageA(nullptr, WM_USER + 7, 0, 0);
     EXPECT_EQ(AppCheckCancel(), 0x60000) << c.name;
     EXPECT_FALSE(TbTestModeFlags(MODE_RENDERING)) << c.name;
+    if (!c.play) {
+      EXPECT_FALSE(gProgressUpWhileDrawn) << "the progress box closes before the views are drawn again";
+      EXPECT_FALSE(gProgressUp);
+    }
+    gRenderHooks = savedRender;
     gVwHooks = savedVw;
   }
 }

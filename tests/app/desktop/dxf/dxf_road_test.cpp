@@ -10,6 +10,7 @@
 // with status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -121,14 +122,19 @@ TEST(DesktopDxf, TheFittedCubeLiesWhollyInsideEveryView) {
 }
 
 // In the Camera view, the one the import went into, the cube fills much
-// of the view: more than half of it one way.
+// of what a render of the view shows: more than half of it one way.  A new
+// scene renders 200 x 200; the view shows that frame at its size, scaled
+// down only when the view is smaller (so on a large screen the frame is a
+// small part of the view).
 TEST(DesktopDxf, TheCubeFillsTheViewItWentInto) {
+  constexpr int kNewSceneOutput = 200;
   DXF_RUN(run);
   ASSERT_EQ(run->active, 1);
   ASSERT_EQ(run->changed.count(1), 1u);
   const desktop::Box& box = run->changed.at(1);
   const Rect& v = run->views.at(1);
-  EXPECT_TRUE((box.right - box.left) * 2 > v.width() || (box.bottom - box.top) * 2 > v.height() - kTitleStrip)
+  const int shownW = std::min(kNewSceneOutput, v.width()), shownH = std::min(kNewSceneOutput, v.height() - kTitleStrip);
+  EXPECT_TRUE((box.right - box.left) * 2 > shownW || (box.bottom - box.top) * 2 > shownH)
       << box.right - box.left << " x " << box.bottom - box.top << " in " << v.width() << " x " << v.height();
 }
 

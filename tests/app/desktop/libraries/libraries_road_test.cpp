@@ -11,6 +11,7 @@
 // than the new one, of the item's name and the added light's colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,9 @@ struct LibraryRun : desktop::Road {
   std::vector<std::string> items;  // the item files after the add
   std::string shownAtFailure;      // the program's windows when a step failed
   std::string afterApply;          // the program's windows after the apply
+  int addBoxesAfterSecondPress = 0;  // add boxes shown after Add was pressed again
+  std::string cameras;                // the camera library's default folder
+  std::vector<std::string> starterCameras;  // its items once the dialog opened
 
   LibraryRun() { resourcesMissing = "the menu bar, the title or the profile's name in the resource library"; }
 
@@ -111,6 +115,7 @@ struct LibraryRun : desktop::Road {
 
   bool Configure(std::map<std::string, std::string>* env) override {
     const std::string config = (*env)["KINRA3D_CONFIG"];
+    cameras = config + "/kinra3d/CAMERAS";
     folder = dir.file("lights");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -169,10 +174,34 @@ struct LibraryRun : desktop::Road {
     // focus and the right arrow takes it to the lights.
     unsigned long library = 0, add = 0;
     if (!OpenLibrary(x, program, libraryButton, &library)) return;
+    // The camera library's folder was made at its first use, with the
+    // program's starter items in it.
+    std::error_code listed;
+    for (const auto& entry : std::filesystem::directory_iterator(cameras, listed))
+      starterCameras.push_back(entry.path().filename().string());
+    std::sort(starterCameras.begin(), starterCameras.end());
     x.Key(kRight);
     Pause(200);
     x.KeyWith(desktop::keys::kAlt, 'a');
     if (!FocusOn(x, program, kAddLightCaption, &add)) return (void)Fail("the add-light dialog after Alt+A on the lights tab");
+    // The add box is modal over the library dialog: a click on the library
+    // and its Alt+A again open no second box, and the box keeps the focus.
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      if (w.id == library) {
+        x.MovePointer(w.x + 8, w.y + w.height - 8);
+        Pause(100);
+        x.PointerButton(kLeftButton, true);
+        Pause(50);
+        x.PointerButton(kLeftButton, false);
+        x.MovePointer(1023, 767);
+      }
+    Pause(300);
+    x.KeyWith(desktop::keys::kAlt, 'a');
+    Pause(500);
+    for (const xdrive::TopWindow& w : x.WindowsOf(program.pid()))
+      addBoxesAfterSecondPress += w.name == kAddLightCaption;
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == add; }, kStepWait))
+      return (void)Fail("the add-light dialog's focus after a click on the library dialog");
     // The first light offered is chosen and its name is the file name.
     x.Key(desktop::keys::kReturn);
     auto added = [&] {
@@ -247,9 +276,17 @@ struct LibraryRun : desktop::Road {
 
 #define LIBRARY_RUN(run) DESKTOP_ROAD(LibraryRun, run)
 
-// The add wrote one item file, named after one of the scene's lights.
+// A first start's camera library holds the program's starter camera moves.
+TEST(DesktopLibraries, AFirstStartsCameraLibraryHoldsTheStarterMoves) {
+  LIBRARY_RUN(run);
+  EXPECT_EQ(run->starterCameras, (std::vector<std::string>{"Orbit.CAM", "Push In.CAM", "Rise.CAM"}));
+}
+
+// The add wrote one item file, named after one of the scene's lights; the
+// add box stayed the only one while it ran.
 TEST(DesktopLibraries, TheAddWritesOneItemNamedAfterTheScenesLight) {
   LIBRARY_RUN(run);
+  EXPECT_EQ(run->addBoxesAfterSecondPress, 1) << "Add to Library pressed again under the open add box";
   ASSERT_TRUE(run->before.read) << run->before.error;
   ASSERT_FALSE(run->before.lights.empty());
   ASSERT_EQ(run->items.size(), 1u);

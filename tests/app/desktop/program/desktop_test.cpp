@@ -63,7 +63,6 @@ using desktop::Rect;
 using desktop::Settled;
 namespace keys = desktop::keys;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // --- Pictures ---------------------------------------------------------------------
 
 bool ReadPng(const std::string& path, Image* out) {
@@ -122,16 +121,22 @@ struct DesktopRun : desktop::Road {
   int textChildren = -1;
   std::string readError;
 
+  int screenWidth_ = 0, screenHeight_ = 0;  // the display's, and the headless start's
+
   // The same start without a display, for the screenshot; it runs while
   // the desktop start is driven, and is waited for before the frame is
   // compared.
-  bool Prepare(xdrive::Driver&) override {
+  bool Prepare(xdrive::Driver& x) override {
+    // The headless screen is as large as the display's, whichever size
+    // the roads run at.
+    x.ScreenSize(&screenWidth_, &screenHeight_);
+    if (screenWidth_ <= 0 || screenHeight_ <= 0) return Fail("the display's size");
     std::map<std::string, std::string> env = {
         {"HOME", dir.file("home")},
         {"XDG_CONFIG_HOME", dir.file("xdg")},
         {"KINRA3D_CONFIG", dir.file("config-headless")},
     };
-    return headless.Start({"--screen", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight),
+    return headless.Start({"--screen", std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_),
                            "--screenshot", dir.file("headless.png")},
                           {"DISPLAY"}, env, dir.file("headless.log")) ||
            Fail("the headless start");
@@ -164,7 +169,7 @@ struct DesktopRun : desktop::Road {
     }
     int screenWidth = 0, screenHeight = 0;
     x.ScreenSize(&screenWidth, &screenHeight);
-    if (screenWidth != kScreenWidth || screenHeight != kScreenHeight)
+    if (screenWidth != screenWidth_ || screenHeight != screenHeight_)
       return (void)Fail("the display's size (" + std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
                         ", not the headless screen's)");
     const int x0 = frame.x < 0 ? -frame.x : 0, y0 = frame.y < 0 ? -frame.y : 0;

@@ -3,6 +3,7 @@
 // writing an item file.
 #include "app/dialogs/libpages.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -335,6 +336,39 @@ TEST_F(LibFilesTest, FailedAddKeepsTheOldItem) {
     EXPECT_EQ(BoxTexts(), expected);
     EXPECT_EQ(page.m_idle, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's starter items, as the build made them beside the program:
+// each is listed by its page and applies into a scene, a light or a prop
+// as an object of its name, a camera move as keys of the scene's camera.
+TEST_F(LibFilesTest, TheStarterItemsAreListedAndApply) {
+  struct Case {
+    const LibPageKind* kind;
+    int type;
+    std::vector<std::string> names;
+  } cases[] = {
+      {&kLibCameraKind, kObjCamera, {"Orbit", "Push In", "Rise"}},
+      {&kLibLightKind, kObjLight, {"Cool Rim", "Soft Fill", "Warm Key"}},
+      {&kLibPropKind, kObjCube, {"Backdrop Card", "Floor"}},
+      {&kLibPropKind, kObjCylinder, {"Pedestal"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind->subFolder);
+    const std::string folder = std::string(KINRA_STARTER_DIR) + "/" + c.kind->subFolder;
+    LibListItemFiles(list_, folder.c_str(), c.kind->defaultExt, c.kind->tag);
+    const std::vector<std::string> listed = Entries(list_);
+    for (const std::string& name : c.names) {
+      EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+      EXPECT_EQ(LibApplyItem(nullptr, folder.c_str(), name.c_str(), c.kind->defaultExt, c.kind->tag, c.kind->kind), 0)
+          << name;
+      if (c.type != kObjCamera) EXPECT_GE(CountNamed(c.type, name.c_str()), 1) << name;
+    }
+  }
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
 }
 
 }  // namespace

@@ -245,14 +245,20 @@ TEST_F(EngineHooksTest, MessageWaitingLooksWithoutTakingTheMessage) {
   EXPECT_EQ(gPvwHooks.messageWaiting(), 1);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)(WM_USER + 5));
-  // A key typed ahead waits for the program's loop: the ray-traced view
-  // does not yield to it at every step (the pumps would not take it), a
-  // preview drawn in idle time does.
+  // A key typed ahead: outside a render the ray-traced view gives way to
+  // it (the program's loop handles it at once, the trace goes on after);
+  // while a render or playback runs its frames the key waits for the
+  // program's loop, and the view does not yield to it at every step (the
+  // render's pump would not take it).  A preview drawn in idle time yields.
   PostMessageA(w, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(gRndRayHooks.messageWaiting(), 1);
+  EXPECT_EQ(gPvwHooks.messageWaiting(), 1);
+  TbSetModeFlags(MODE_RENDERING, 1);
   EXPECT_EQ(gRndRayHooks.messageWaiting(), 0);
   EXPECT_EQ(gPvwHooks.messageWaiting(), 1);
   PostMessageA(w, WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(gRndRayHooks.messageWaiting(), 1);
+  TbSetModeFlags(MODE_RENDERING, 0);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }

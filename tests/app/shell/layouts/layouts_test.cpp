@@ -383,13 +383,48 @@ TEST_F(LayoutsTest, TheSingleViewModeAnswersTheActiveViewAndFreezesTheSplitters)
   const int rowBefore = Cur(L().Inner(), false, 0);
   L().Outer().SetColumnInfo(0, 100, 1);
   L().Outer().RecalcLayout();
+  RECT was{};
+  ::GetClientRect(L().Outer().m_hWnd, &was);
   frame_->SetWindowPos(nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(Cur(L().Outer(), true, 0), before);
   EXPECT_EQ(Cur(L().Inner(), false, 0), rowBefore);
   TbSetModeFlags(kVwModeSingleView, 0);
   EXPECT_EQ(L().GetViewPane(1), static_cast<CSceneView*>(L().Outer().GetPane(0, 0)));
   L().Outer().RecalcLayout();
-  EXPECT_EQ(Cur(L().Outer(), true, 0), 100);
+  // Laid out again, the first column keeps its share of the resized frame.
+  RECT now{};
+  ::GetClientRect(L().Outer().m_hWnd, &now);
+  ASSERT_NE(now.right, was.right);
+  EXPECT_NEAR(double(Cur(L().Outer(), true, 0)) / now.right, 100.0 / was.right, 0.02);
+}
+
+// Resized, the frame's panes keep their shares of it: a maximised frame
+// restored to a smaller size shows every view at its share, not the first
+// one over all of it (the splitters kept absolute sizes), and maximised
+// again each pane comes back to within a pixel of its size.
+TEST_F(LayoutsTest, ThePanesKeepTheirSharesWhenTheFrameIsResized) {
+  MakeFrame(0, 0);
+  for (UINT command : {ID_VIEW_LAYOUT_LEFT, ID_VIEW_LAYOUT_GRID, ID_VIEW_LAYOUT_TOP}) {
+    SCOPED_TRACE(command);
+    frame_->SetWindowPos(nullptr, 0, 0, 1280, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(L().OnCommand(command));
+    RECT big[5]{};
+    for (int p = 1; p <= 4; ++p) ::GetWindowRect(L().GetViewPane(p)->m_hWnd, &big[p]);
+    frame_->SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    for (int p = 1; p <= 4; ++p) {
+      RECT r{};
+      ::GetWindowRect(L().GetViewPane(p)->m_hWnd, &r);
+      EXPECT_GT(r.right - r.left, (big[p].right - big[p].left) / 3) << "view " << p;
+      EXPECT_GT(r.bottom - r.top, (big[p].bottom - big[p].top) / 3) << "view " << p;
+    }
+    frame_->SetWindowPos(nullptr, 0, 0, 1280, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    for (int p = 1; p <= 4; ++p) {
+      RECT r{};
+      ::GetWindowRect(L().GetViewPane(p)->m_hWnd, &r);
+      EXPECT_NEAR(r.right - r.left, big[p].right - big[p].left, 2) << "view " << p;
+      EXPECT_NEAR(r.bottom - r.top, big[p].bottom - big[p].top, 2) << "view " << p;
+    }
+  }
 }
 
 TEST_F(LayoutsTest, TheViewsAndBothSplittersAreKnownAsPanesInEveryLayout) {

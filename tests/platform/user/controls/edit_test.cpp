@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/globalmem.h"
 #include "platform/kernel/thread.h"
 #include "tests/platform/user/controls/controls_fixture.h"
@@ -46,6 +47,38 @@ TEST_F(EditTest, LimitKeepsTheTextAndBeeps) {
   SendMessageA(e, EM_SETSEL, 0, 2);
   Type("xy");
   EXPECT_EQ(Text(e), "xycde");
+}
+
+// Under a double-byte page a two-byte character is one character of the
+// field: typed as its lead then its trail byte, stepped over whole by the
+// arrows, Backspace and Delete, never cut by the limit, and a click on its
+// right half puts the caret after it, never between its bytes.
+TEST_F(EditTest, TwoByteCharactersAreWholeCharactersOfTheField) {
+  ASSERT_TRUE(CodePageSelect(932));
+  HWND e = Edit();
+  for (const char* two : {"\x93\xFA", "\x96\x7B", "\x8C\xEA"})  // 日本語
+    for (int i = 0; i < 2; ++i) SendMessageA(e, WM_CHAR, WPARAM(uint8_t(two[i])), 0);
+  EXPECT_EQ(Text(e), "\x93\xFA\x96\x7B\x8C\xEA");
+  SendMessageA(e, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(Sel(e), std::make_pair(4, 4));
+  SendMessageA(e, WM_CHAR, '\b', 0);
+  EXPECT_EQ(Text(e), "\x93\xFA\x8C\xEA");
+  EXPECT_EQ(Sel(e), std::make_pair(2, 2));
+  SendMessageA(e, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(Text(e), "\x93\xFA");
+  // A click three quarters across the first character.
+  const LRESULT start = SendMessageA(e, EM_POSFROMCHAR, 0, 0), end = SendMessageA(e, EM_POSFROMCHAR, 2, 0);
+  const int x = (GET_X_LPARAM(start) + 3 * GET_X_LPARAM(end)) / 4, y = GET_Y_LPARAM(start) + 2;
+  ASSERT_GT(GET_X_LPARAM(end), GET_X_LPARAM(start));
+  EXPECT_EQ(LOWORD(SendMessageA(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))), 2);
+  // A limit of three bytes takes one more letter, not half a character.
+  SendMessageA(e, EM_LIMITTEXT, 3, 0);
+  SendMessageA(e, WM_KEYDOWN, VK_END, 0);
+  for (int i = 0; i < 2; ++i) SendMessageA(e, WM_CHAR, WPARAM(uint8_t("\x96\x7B"[i])), 0);
+  EXPECT_EQ(Text(e), "\x93\xFA");
+  SendMessageA(e, WM_CHAR, 'a', 0);
+  EXPECT_EQ(Text(e), "\x93\xFA" "a");
+  CodePageSelect(1252);
 }
 
 // Each case: the text, a selection to start from, the keys, and the text and

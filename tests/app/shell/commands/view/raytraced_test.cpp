@@ -22,6 +22,7 @@
 #include "platform/kernel/globalmem.h"
 #include "platform/user/clipboard.h"
 #include "mac/offdraw.h"
+#include "mac/regions.h"
 #include "render/bounds.h"
 #include "render/env.h"
 #include "render/rayhooks.h"
@@ -69,10 +70,20 @@ class RayTracedViewTest : public CommandTest {
     EngUpdateTreeBounds(EngGetSceneRoot(), 1);
     return cube;
   }
+  // The view drawn again whole: each run of the tracer gives the program
+  // back to its messages, handled before the next run.
+  int32_t RedrawWhole(View3D* v) {
+    EngInvalidateView(v);
+    int32_t status = 0;
+    for (int run = 0; run < 100000 && status == 0 && v->invalid && !EmptyRgn(v->invalid); ++run) {
+      status = VwRedrawView(v);
+      Pump();
+    }
+    return status;
+  }
   // The traced picture's pixels that are not black, and all of them.
   void Trace(View3D* v, long* lit, long* all) {
-    EngInvalidateView(v);
-    ASSERT_EQ(VwRedrawView(v), 0);
+    ASSERT_EQ(RedrawWhole(v), 0);
     ASSERT_EQ(VwLastDrawFailed(), 0);
     ASSERT_EQ(EngViewDrawMode(v), 6);
     const uint32_t* bits = reinterpret_cast<const uint32_t*>(TbGetPortPixels(v->offscreen[0]));
@@ -93,8 +104,7 @@ class RayTracedViewTest : public CommandTest {
   // The red box of the view drawn Smooth.
   Box SmoothRedBox(View3D* v) {
     Command(kSmoothCommand);
-    EngInvalidateView(v);
-    EXPECT_EQ(VwRedrawView(v), 0);
+    EXPECT_EQ(RedrawWhole(v), 0);
     return RedBox(v);
   }
   static Box RedBox(View3D* v) {
@@ -235,8 +245,7 @@ TEST_F(RayTracedViewTest, TheOutputFrameStaysOverThePictureWhileItIsTraced) {
     gMid.repaint = repaint;
     gMid.former = gRndRayHooks.renderProgress;
     gRndRayHooks.renderProgress = CatchMidTrace;
-    EngInvalidateView(v);
-    const int32_t status = VwRedrawView(v);
+    const int32_t status = RedrawWhole(v);
     gRndRayHooks.renderProgress = gMid.former;
     ASSERT_EQ(status, 0);
     ASSERT_EQ(EngViewDrawMode(v), 6);

@@ -1,0 +1,36 @@
+cmake_policy(SET CMP0054 NEW)
+# cmake -DPROGRAM=<kinra-sample> -DWORK=<folder> -P switches.cmake
+# The sample tool's switches, run in an empty folder: help and unknown
+# switches answer with usage and their exit codes and write nothing there
+# (a switch once became a folder holding a movie and a scene).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+# switch | exit code | stream the usage goes to
+set(cases "--help|0|out" "-h|0|out" "--frobnicate|2|err" "-x|2|err" "a|b|2|err")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(LENGTH fields n)
+  math(EXPR last "${n} - 1")
+  math(EXPR codeAt "${n} - 2")
+  list(GET fields ${last} stream)
+  list(GET fields ${codeAt} code)
+  list(SUBLIST fields 0 ${codeAt} args)
+  execute_process(COMMAND ${PROGRAM} ${args} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE status OUTPUT_VARIABLE saidOut ERROR_VARIABLE saidErr TIMEOUT 60)
+  if(NOT status STREQUAL "${code}")
+    message(FATAL_ERROR "kinra-sample ${args} ended with '${status}', not ${code} (said: ${saidOut}${saidErr})")
+  endif()
+  if(stream STREQUAL "out")
+    set(said "${saidOut}")
+  else()
+    set(said "${saidErr}")
+  endif()
+  string(FIND "${said}" "usage: " at)
+  if(at LESS 0)
+    message(FATAL_ERROR "kinra-sample ${args} printed no usage on std${stream} (said: ${saidOut}${saidErr})")
+  endif()
+  file(GLOB left RELATIVE ${WORK} ${WORK}/*)
+  if(left)
+    message(FATAL_ERROR "kinra-sample ${args} left ${left} in its folder")
+  endif()
+endforeach()
