@@ -119,7 +119,14 @@ TEST(ClipboardManager, TheClipboardOutlivesTheProgramWhereAManagerRuns) {
   GlobalUnlock(block);
   SetClipboardData(CF_TEXT, block);
   CloseClipboard();
-  X11ProcessEvents();
+  // The manager looks at new contents when they come (it asks for their
+  // targets): the program answers while it runs, as it would for the
+  // seconds or hours before its end.
+  const auto copied = std::chrono::steady_clock::now();
+  while (Since(copied) < 700) {
+    X11ProcessEvents();
+    usleep(5000);
+  }
   const ::Window ours = XGetSelectionOwner(peer, XInternAtom(peer, "CLIPBOARD", False));
   ASSERT_NE(ours, ::Window(None));
   // The program ends: its display is closed (the clipboard's contents are
