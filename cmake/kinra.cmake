@@ -62,8 +62,7 @@ endfunction()
 
 # kinra_ship_filters(<target> <plug-in>...)
 # Puts the named filter plug-ins in filters/ beside the target's binary, as
-# the program ships them (its first start copies them into the user's filters
-# folder).  The copy is a target of its own that runs on every build, so a
+# the program ships them (it loads them from there).  The copy is a target of its own that runs on every build, so a
 # change to a plug-in alone reaches the copy without the binary relinking.
 function(kinra_ship_filters target)
   set(copies)

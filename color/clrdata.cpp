@@ -46,6 +46,13 @@ int ClrShippedDataFolder(LPSTR buffer, int size) {
       folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     }
   }
+  // The installed layout keeps the files in the data folder
+  // (share/kinra3d), apart from the resource library (lib/kinra3d).
+  const char* ink = RtLoadString(kTxtInkFile);
+  char shared[MAX_PATH] = "";
+  if (ink && *ink && !Exists(folder + ink) && KernelSharedDataFolder(shared, sizeof shared) > 0 &&
+      Exists(std::string(shared) + ink))
+    folder = shared;
   if (folder.empty()) {
     const char* env = std::getenv("KINRA3D_RESDIR");
     if (env && *env) {

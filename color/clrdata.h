@@ -12,6 +12,7 @@
 // when every file is in place afterwards.
 BOOL ClrInstallDataFiles();
 // The folder the shipped files are taken from, with a trailing separator:
-// the resource library's folder, else $KINRA3D_RESDIR; empty when neither
-// is known.
+// the resource library's folder when it holds the ink table, else the
+// installed data folder (share/kinra3d) when that does, else the resource
+// library's folder, else $KINRA3D_RESDIR; empty when none is known.
 int ClrShippedDataFolder(LPSTR buffer, int size);

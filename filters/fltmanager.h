@@ -11,6 +11,7 @@
 struct UdxRasterParams;
 
 #include <cstdint>
+#include <string>
 
 #include "filters/fltapi.h"
 
@@ -74,6 +75,12 @@ FltDeviceCallTable* FltGetDeviceCallTable();
 const void* FltClientTable();
 // Reads the list file's list section again into the lists (start-up runs it).
 int32_t FltReadList(const char* section);
+// The folder the program's own plug-ins are installed in (null or empty:
+// none).  A list entry whose library the folder holds is loaded from there
+// rather than from the user's filters folder, and a rebuild of the user's
+// folder leaves such libraries out.
+void FltSetShippedFolder(const char* folder);
+std::string FltShippedFolder();  // with a trailing separator; empty when none
 // Registers every library of the folder from its exported description and
 // writes the list file: a section per filter and list keys from `number` on.
 // The number of filters registered.

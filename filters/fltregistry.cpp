@@ -77,6 +77,13 @@ std::string FiltersFolder() {
   return path;
 }
 
+// The folder of the plug-ins the program ships (empty: none), with a
+// trailing separator.
+std::string& ShippedFolder() {
+  static std::string folder;
+  return folder;
+}
+
 // A library name from the list file names a file of the filters folder:
 // no folder separator and no "..".
 bool SafeLibraryName(const char* name) {
@@ -415,7 +422,11 @@ int32_t FltReadList(const char* section) {
       m.lastError = FLT_ERR_UNAVAILABLE;
       continue;
     }
+    // A plug-in the program ships is loaded from where it is installed; a
+    // file of the same name in the user's folder (a copy an older start
+    // made) does not stand in for it.
     std::string path = filters + name;
+    if (!ShippedFolder().empty() && IsPlainFile(ShippedFolder() + name)) path = ShippedFolder() + name;
     if (ReadFilterSection(value, &m.scratch, k, file.c_str()) && IsPlainFile(path)) AddFilter(path.c_str());
     m.scratch.Free();
   }
@@ -563,6 +574,14 @@ int32_t FltRegisterDescription(const uint8_t* block, size_t size, const char* li
   return AddFilter(libraryPath);
 }
 
+void FltSetShippedFolder(const char* folder) {
+  std::string f = folder ? folder : "";
+  if (!f.empty() && f.back() != '/') f += '/';
+  ShippedFolder() = f;
+}
+
+std::string FltShippedFolder() { return ShippedFolder(); }
+
 int32_t FltRebuildList(const char* folder, const char* section, int32_t number) {
   std::string k[15];
   if (!folder || !section || !LoadKeys(kListKeyIds, 15, k)) return 0;
@@ -575,6 +594,9 @@ int32_t FltRebuildList(const char* folder, const char* section, int32_t number) 
   int32_t registered = 0;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // The user's folder does not list again a plug-in the program ships.
+    if (!ShippedFolder().empty() && dir != ShippedFolder() && IsPlainFile(ShippedFolder() + found.cFileName))
+      continue;
     std::string path = dir + found.cFileName;
     HMODULE lib = LoadLibraryA(path.c_str());
     if (!lib) continue;

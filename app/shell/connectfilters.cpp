@@ -4,6 +4,8 @@
 // one manager request (kept until its end call), and a drawing device of
 // the callback kind over the bridge's receiving device, so that pictures a
 // filter places arrive at the bridge device's image slot.
+#include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +18,11 @@
 #include "app/shell/vexaapp.h"
 #include "filters/fltmanager.h"
 #include "filters/ui/fltdlg.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/fileapi.h"
 #include "platform/kernel/findfile.h"
 #include "platform/kernel/globalmem.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/sysinfo.h"
 #include "raster/rbbitmap.h"
 #include "raster/rbblit.h"
@@ -185,43 +189,84 @@ void CopyError(BrgFilterRequest* r, const FltRequest& q) {
   std::snprintf(r->errorText, sizeof r->errorText, "%s", q.errorText ? q.errorText : "");
 }
 
-// The plug-ins shipped with the program, in the filters folder beside it,
-// copied into the user's filters folder where that has none of the name.
-// True when one was copied (a first start, or a program that now ships a
-// plug-in the user's folder lacks).
-bool CopyShippedFilters(const std::string& folder) {
+// The folder of the plug-ins shipped with the program: filters/ beside it
+// (in the installed layout, the program's own folder under lib/), with a
+// trailing separator; empty when there is none.  The plug-ins are loaded
+// from there: they are not copied into the user's filters folder, so a
+// newer program's plug-ins reach the user and an uninstall leaves none
+// behind.  The user's folder holds the user's own plug-ins.
+std::string ShippedFiltersFolder() {
   char self[1024];
   DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  if (n == 0 || n >= sizeof self) return false;
+  if (n == 0 || n >= sizeof self) return std::string();
   std::string shipped(self, n);
   size_t slash = shipped.rfind('/');
-  if (slash == std::string::npos) return false;
+  if (slash == std::string::npos) return std::string();
   shipped = shipped.substr(0, slash + 1) + "filters/";
-  std::string to = folder;
-  if (!to.empty() && to.back() != '/') to += '/';
-  if (shipped == to) return false;
+  const DWORD a = GetFileAttributesA(shipped.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? shipped : std::string();
+}
+
+// What the plug-ins of a folder are: each one's name, size and time, in
+// name order.  A package update that replaces a plug-in changes it even
+// when the new file's time is older than the list file (a package keeps
+// its files' build times), and so do a plug-in the user added or removed.
+std::string FolderSignature(const std::string& folder) {
+  if (folder.empty()) return std::string();
+  std::string dir = folder;
+  if (dir.back() != '/') dir += '/';
+  std::vector<std::string> items;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((shipped + "*.flt").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool copied = false;
+  HANDLE find = FindFirstFileA((dir + "*.flt").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return std::string();
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (CopyFileA((shipped + found.cFileName).c_str(), (to + found.cFileName).c_str(), TRUE)) copied = true;
+    char item[400];
+    std::snprintf(item, sizeof item, "%s:%lu:%lu:%lu", found.cFileName, (unsigned long)found.nFileSizeLow,
+                  (unsigned long)found.ftLastWriteTime.dwHighDateTime,
+                  (unsigned long)found.ftLastWriteTime.dwLowDateTime);
+    items.push_back(item);
   } while (FindNextFileA(find, &found));
   FindClose(find);
-  return copied;
+  std::sort(items.begin(), items.end());
+  std::string all;
+  for (const std::string& i : items) all += i + ";";
+  return all;
+}
+
+// The list file keeps the signature of the folders it was written from.
+const char kSignatureSection[] = "Plug-in folders";
+const char kSignatureKey[] = "Signature";
+
+std::string SignatureOf(const std::string& shipped, const std::string& user) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                (unsigned long long)std::hash<std::string>{}(shipped + "|" + FolderSignature(shipped) + "|" + user +
+                                                             "|" + FolderSignature(user)));
+  return hex;
 }
 
 int32_t Startup(const BrgServiceRecord* service) {
-  // The program's own plug-ins join the filters folder where it lacks
-  // them; on the first start, or when one joined, the list file is written
-  // from the plug-ins there.
+  // The program's own plug-ins are loaded from where they are installed,
+  // the user's own from the user's filters folder.  The list file is
+  // written again on the first start and whenever the plug-ins of either
+  // folder are not the ones it was written from.
   std::string list = ListFilePath();
+  const std::string shipped = ShippedFiltersFolder();
+  FltSetShippedFolder(shipped.c_str());
   char folder[1024];
   const int n = CfgGetFiltersDir(folder, sizeof folder);
-  const bool joined = n > 0 && CopyShippedFilters(std::string(folder, (size_t)n));
-  if (n > 0 && (joined || GetFileAttributesA(list.c_str()) == INVALID_FILE_ATTRIBUTES)) {
-    FltRebuildList(folder, kListSection, 1);
+  const std::string user = n > 0 ? std::string(folder, (size_t)n) : std::string();
+  const std::string signature = SignatureOf(shipped, user);
+  char stored[64] = "";
+  GetPrivateProfileStringA(kSignatureSection, kSignatureKey, "", stored, sizeof stored, list.c_str());
+  const bool listed = GetFileAttributesA(list.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if ((n > 0 || !shipped.empty()) && (!listed || signature != stored)) {
+    // The old entries go: a plug-in no longer there is not listed again.
+    WritePrivateProfileStringA(kListSection, nullptr, nullptr, list.c_str());
+    int32_t count = shipped.empty() ? 0 : FltRebuildList(shipped.c_str(), kListSection, 1);
+    if (n > 0) FltRebuildList(folder, kListSection, count + 1);
+    WritePrivateProfileStringA(kSignatureSection, kSignatureKey, signature.c_str(), list.c_str());
     FltShutdown();
   }
   FltStartupRecord s = {};

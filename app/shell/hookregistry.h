@@ -86,3 +86,6 @@ extern const char kAppPendingHooks[];
 // one line each ("table.member", marked "allowed" or "pending" when
 // listed), then each failure.  0 when the check passes, 1 otherwise.
 int AppRunConnectionCheck(FILE* out);
+// Where the program found its manual, palettes and plug-ins (one line
+// each, "NOT FOUND" for none) and each plug-in the filter manager lists.
+void AppReportShippedFiles(FILE* out);

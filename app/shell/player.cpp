@@ -12,6 +12,7 @@
 #include "app/shell/vexaapp.h"
 #include "platform/resource/libloader.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/sysanswers.h"
 #include "platform/user/winuser.h"
 #include "platform/vfw/mciwnd.h"
 #include "platform/vfw/vfw.h"
@@ -100,6 +101,16 @@ std::string AppPlayerCommand(const char* program) {
 }
 
 int32_t AppRegisterMoviePlayer() {
+  // The desktop's default player, which the classes root names where its
+  // file holds no ".avi" of its own, takes the place of the program's own
+  // player an earlier start registered there.
+  if (!reg::DesktopPlayerCommand(".avi", nullptr).empty() && DefaultValue(".avi") == kPlayerFileType) {
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, ".avi");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kPlayerFileType) + "\\shell\\open\\command").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kPlayerFileType) + "\\shell\\open").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kPlayerFileType) + "\\shell").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, kPlayerFileType);
+  }
   const std::string type = DefaultValue(".avi");
   if (!type.empty() && !DefaultValue(type + "\\shell\\open\\command").empty()) return 0;
   char self[PATH_MAX + 1] = {};

@@ -34,5 +34,9 @@ std::string AppPlayerCommand(const char* program);
 // When the classes root names no open command for ".avi" (no file type,
 // or a type without "shell\open\command"), ".avi" becomes kPlayerFileType
 // with this program's player as its command.  1 when it registered, 0
-// when a player was there (nothing changed) or the registry refused.
+// when a player was there (nothing changed) or the registry refused.  The
+// classes root names the desktop's default player where the registry file
+// has no ".avi" (platform/registry/sysanswers.h): while the desktop has
+// one, a registration of this program's player an earlier start made is
+// taken away, so the desktop's player is the registered one.
 int32_t AppRegisterMoviePlayer();

@@ -472,6 +472,7 @@ BOOL CVexaApp::InitInstance() {
   if (running && m_checkOut) {
     Step("connection check");
     m_checkStatus = AppRunConnectionCheck(m_checkOut) == 0 ? 1 : -1;
+    AppReportShippedFiles(m_checkOut);
     std::fflush(m_checkOut);
     ::PostMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
   }

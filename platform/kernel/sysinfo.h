@@ -21,6 +21,14 @@ KernelModuleHooks KernelGetModuleHooks();  // a copy
 // ERROR_INSUFFICIENT_BUFFER.  0 with ERROR_MOD_NOT_FOUND for unknown modules.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
+// The folder of the program's architecture-independent files (the manual,
+// the palettes and the ink table), with a trailing '/': share/kinra3d of
+// the installed layout, reached from the program's folder (lib/kinra3d) by
+// the path the build's install folders give; else the program's own
+// folder (a build tree, where they sit beside it).  The length, 0 when the
+// program's path is not known or does not fit.
+DWORD KernelSharedDataFolder(LPSTR buffer, DWORD size);
+
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2

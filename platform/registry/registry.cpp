@@ -609,6 +609,7 @@ void RegistryReloadForTests() {
   State& s = Registry();
   std::lock_guard<std::mutex> guard(s.lock);
   s.loaded = false;
+  reg::ForgetClassesAnswers();
 }
 
 std::string RegTakeDamagedCopy() {

@@ -80,7 +80,8 @@ bool CpuInfoShowsFpu(const std::string& cpuinfo) {
 }
 
 std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path) {
-  if (root != 2 || path.empty()) return nullptr;  // all answers lie under HKEY_LOCAL_MACHINE
+  if (root == 0) return AnsweredClassesKey(path);  // the desktop's players
+  if (root != 2 || path.empty()) return nullptr;
   Answers& a = Build();
   KeyRef k = a.machine;
   for (const std::string& name : path) {

@@ -9,6 +9,13 @@
 //       "DriverDesc": the display's name; its subkey DEFAULT "drv": the
 //       display's driver name (the headless display unless a presenter on a
 //       real display said otherwise)
+// Under HKEY_CLASSES_ROOT, the desktop's default player of the movie types:
+//   .avi   default value: the desktop entry's name ("vlc.desktop") that
+//          `xdg-mime query default video/x-msvideo` gives
+//   <entry>\shell\open\command   default value: the entry's Exec line
+//          with the file as "%1" (see DesktopEntryCommand)
+// (none when the desktop names no player or its entry is not found); asked
+// of the desktop again at most every few seconds.
 // The keys on the way to these (HARDWARE, HARDWARE\DESCRIPTION ...) are
 // answered too.  Handles to answered keys have read access only, whatever
 // was asked: setting or deleting through them gives ERROR_ACCESS_DENIED.
@@ -37,4 +44,18 @@ std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path)
 void SetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName);
 // Whether a /proc/cpuinfo text shows a floating-point unit.
 bool CpuInfoShowsFpu(const std::string& cpuinfo);
+// The classes root's answered key at the path, or null.
+std::shared_ptr<Key> AnsweredClassesKey(const std::vector<std::string>& path);
+// The desktop is asked again at the next lookup (the registry's reload).
+void ForgetClassesAnswers();
+// A desktop entry's Exec line as a registered open command: the first of
+// the file codes (%f %F %u %U) becomes "%1" in quotes, "%%" a "%", other
+// field codes nothing; a line without a file code gets "%1" at its end.
+std::string DesktopEntryCommand(const std::string& exec);
+// The Exec line of a desktop entry's text (its [Desktop Entry] group);
+// empty when it has none.
+std::string DesktopEntryExec(const std::string& text);
+// The desktop's default player of a movie extension (".avi") as a
+// registered open command, and its entry's name; empty when there is none.
+std::string DesktopPlayerCommand(const std::string& extension, std::string* entry);
 }  // namespace reg

@@ -531,6 +531,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_MOUSEWHEEL:
+      // The wheel over the field scrolls the list that is shown: the
+      // dropped one, or a simple combo box's own.
+      if (c->list && (c->dropped || Kind(c) == CBS_SIMPLE)) return SendMessageA(c->list, message, wParam, lParam);
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (Key(c, message, UINT(wParam))) return 0;

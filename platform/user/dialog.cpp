@@ -12,6 +12,7 @@
 #include "platform/gdi/wingdifont.h"
 #include "platform/resource/libloader.h"
 #include "platform/user/dialogpriv.h"
+#include "platform/user/wincalls.h"
 #include "platform/user/dlgtemplate.h"
 #include "platform/user/menu.h"
 #include "platform/user/userhooks.h"
@@ -225,6 +226,8 @@ LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Makes the dialog and its controls.  A modeless dialog with WS_VISIBLE
 // is shown at the end; a modal loop shows its dialog itself.
+void RefitAfterInit(HWND dlg, const RECT& placed, bool centred);
+
 HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param,
             bool modal) {
   DlgTemplate t;
@@ -264,6 +267,7 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   int width = r.right - r.left, height = r.bottom - r.top;
   int x = r.left, y = r.top;
   HWND owner = parent;
+  bool centred = false;
   if (!(style & WS_CHILD)) {
     owner = parent ? TopLevelOf(parent) : nullptr;
     // A dialog asked to be centred, or a modal one whose template gives no
@@ -278,7 +282,9 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
       x = c.x - width / 2;
       y = c.y - height / 2;
     } else if ((style & DS_CENTER) || unplaced) {
+      centred = true;
       RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
       if (ownerShown) GetWindowRect(owner, &around);
       x = (around.left + around.right) / 2 - width / 2;
       y = (around.top + around.bottom) / 2 - height / 2;
@@ -288,10 +294,10 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
       x += o.x;
       y += o.y;
     }
-    // Kept on the screen.
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    x = std::max(0, std::min(x, sw - width));
-    y = std::max(0, std::min(y, sh - height));
+    // Kept in the work area, beside the desktop's panels.
+    const RECT fitted = UserFitToWorkArea(RECT{x, y, x + width, y + height}, FALSE);
+    x = fitted.left;
+    y = fitted.top;
   }
 
   std::string className = t.cls.isOrdinal ? std::string() : t.cls.text;
@@ -350,8 +356,11 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   }
 
   HWND first = FirstTabItem(dlg);
+  RECT placed{};
+  GetWindowRect(dlg, &placed);
   LRESULT focus = SendMessageA(dlg, WM_INITDIALOG, WPARAM(first), param);
   if (!IsWindow(dlg)) return nullptr;
+  if (!(style & WS_CHILD)) RefitAfterInit(dlg, placed, centred);
   DlgState* st = Find(dlg);
   if (focus && st) {
     first = FirstTabItem(dlg);
@@ -362,6 +371,26 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
   }
   if (visible && !modal && !(st && st->ended)) ShowWindow(dlg, SW_SHOWNORMAL);
   return dlg;
+}
+
+// A top-level dialog after its WM_INITDIALOG: one that changed its size
+// there (a file dialog growing its preview) but not its place is centred
+// again with the new size when it was centred; every one is kept in the
+// work area.
+void RefitAfterInit(HWND dlg, const RECT& placed, bool centred) {
+  RECT now{};
+  GetWindowRect(dlg, &now);
+  const int width = now.right - now.left, height = now.bottom - now.top;
+  const bool resized = width != placed.right - placed.left || height != placed.bottom - placed.top;
+  RECT target = now;
+  if (centred && resized && now.left == placed.left && now.top == placed.top) {
+    // The centre it had stays where it was.
+    const int cx = (placed.left + placed.right) / 2, cy = (placed.top + placed.bottom) / 2;
+    target = RECT{cx - width / 2, cy - height / 2, cx - width / 2 + width, cy - height / 2 + height};
+  }
+  target = UserFitToWorkArea(target, FALSE);
+  if (target.left != now.left || target.top != now.top)
+    SetWindowPos(dlg, nullptr, target.left, target.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The bytes of a dialog template resource; false when missing.

@@ -142,9 +142,17 @@ std::string FileUrl(const std::string& path, const std::string& anchor) {
   return url;
 }
 
-// Starts the program with the address as its one argument; the child is
-// waited for on a thread of its own, so a browser that stays in the
-// foreground does not hold the program.
+// How long a started browser is given to fail before it counts as shown:
+// xdg-open ends at once when it handed the page on, and with a failure
+// status when no browser took it; a browser that stays in the foreground
+// is still running when the time is up, and has shown the page.
+constexpr int kBrowserVerdictMs = 1500;
+
+// Starts the program with the address as its one argument and waits a
+// moment for its verdict.  False when it cannot be started or ends with a
+// failure (no browser, or the browser it picked failed); a child still
+// running afterwards is waited for on a thread of its own, so a browser
+// that stays in the foreground does not hold the program.
 bool SpawnBrowser(const std::string& program, const std::string& url) {
   std::string prog = program;
   if (prog.find('/') == std::string::npos) prog = FindOnPath(prog.c_str());
@@ -152,12 +160,71 @@ bool SpawnBrowser(const std::string& program, const std::string& url) {
   char* argv[3] = {const_cast<char*>(prog.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  for (int waited = 0; waited < kBrowserVerdictMs; waited += 10) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0) return true;  // reaped elsewhere: nothing more is known
+    ::usleep(10000);
+  }
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
   return true;
+}
+
+// The private folder of the pages that lead a browser to an anchor: in
+// $XDG_RUNTIME_DIR (the session's own, emptied at log-out), else in the
+// temporary folder; made once, mode 0700, and again when it went (a
+// cleaner of the temporary folder, a new session's runtime folder).
+std::string RedirectFolder() {
+  static std::string folder;
+  struct stat st {};
+  if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+    return folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string base = runtime && *runtime ? runtime : "";
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  std::string pattern = base + "/kinra3d-help-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back(0);
+  if (!::mkdtemp(buffer.data())) return std::string();
+  folder = buffer.data();
+  return folder;
+}
+
+// A small page that goes to `url` (which carries an anchor) as soon as a
+// browser loads it: openers such as xdg-open hand a file address on as a
+// path and drop the anchor, a page of its own has none to lose.  Its
+// address, or empty when it cannot be written.
+std::string RedirectPage(const std::string& url) {
+  static unsigned serial = 0;
+  const std::string folder = RedirectFolder();
+  if (folder.empty()) return std::string();
+  std::string escaped;
+  for (char c : url) {
+    if (c == '&') escaped += "&amp;";
+    else if (c == '"') escaped += "&quot;";
+    else if (c == '<') escaped += "&lt;";
+    else escaped.push_back(c);
+  }
+  // A page a request: one still being read by a browser is not overwritten
+  // by the next request.
+  const std::string path = folder + "/topic-" + std::to_string(++serial) + ".html";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+      << "<meta http-equiv=\"refresh\" content=\"0; url=" << escaped << "\">\n"
+      << "<title>Help</title></head>\n<body><p><a href=\"" << escaped << "\">Open the help topic</a></p>"
+      << "<script>location.replace(\"" << escaped << "\");</script></body></html>\n";
+  out.close();
+  if (!out) return std::string();
+  return FileUrl(path, std::string());
 }
 
 }  // namespace
@@ -294,6 +361,9 @@ std::string UserHelpFolder() {
   char exe[4096] = "";
   DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
   if (n > 0 && n < sizeof exe) candidates.push_back(FolderOf(exe) + "/help");
+  // The installed layout's data folder (share/kinra3d).
+  char shared[4096] = "";
+  if (KernelSharedDataFolder(shared, sizeof shared) > 0) candidates.push_back(std::string(shared) + "help");
   if (const char* env = std::getenv("KINRA3D_RESDIR"); env && *env && kernel::ProgramPath(env, &name))
     candidates.push_back(name + "/help");
   for (const std::string& c : candidates)
@@ -321,7 +391,16 @@ std::string HelpBrowserProgram() {
 
 std::string HelpShowTopic(const HelpTopic& topic, HWND owner) {
   const std::string browser = HelpBrowserProgram();
-  if (!browser.empty() && SpawnBrowser(browser, FileUrl(kernel::HostPath(topic.page.c_str()), topic.anchor))) return "browser";
+  if (!browser.empty()) {
+    std::string url = FileUrl(kernel::HostPath(topic.page.c_str()), topic.anchor);
+    // xdg-open keeps only the path of a file address: the anchor goes
+    // through a page that leads there.
+    if (!topic.anchor.empty() && BaseName(browser) == "xdg-open") {
+      const std::string page = RedirectPage(url);
+      if (!page.empty()) url = page;
+    }
+    if (SpawnBrowser(browser, url)) return "browser";
+  }
   UserHelpWindowOpen(topic.page, topic.anchor, owner);
   return "window";
 }

@@ -62,8 +62,9 @@ struct UserHelpShow {
 const std::vector<UserHelpShow>& UserHelpShows();
 
 // The folder of the pages: the one set (UserSetHelpFolder), else
-// $KINRA_HELP_DIR, else "help" beside the program, else "help" in
-// $KINRA3D_RESDIR; empty when none holds a map.txt.
+// $KINRA_HELP_DIR, else "help" beside the program, else "help" in the
+// installed data folder (share/kinra3d, KernelSharedDataFolder), else
+// "help" in $KINRA3D_RESDIR; empty when none holds a map.txt.
 std::string UserHelpFolder();
 // Sets the folder (null or empty: search again).
 void UserSetHelpFolder(const char* folder);
@@ -81,8 +82,14 @@ BOOL UserHelpViewerEnabled();
 std::string HelpBrowserProgram();
 
 // Shows a topic: in the browser (started with posix_spawn, the address as
-// its one argument, reaped by a thread of its own) or, when none is there
-// or it cannot be started, in the help window.  "browser" or "window".
+// its one argument) or, when none is there, it cannot be started or it
+// ends with a failure within a moment (xdg-open finding no browser, or
+// the browser it picked failing), in the help window.  A browser still
+// running after that moment has shown the page and is reaped by a thread
+// of its own.  xdg-open passes a file address on as a path and drops its
+// anchor, so a topic with an anchor goes to it as a small page of its own
+// (in a private folder of $XDG_RUNTIME_DIR) that leads on to the anchor.
+// "browser" or "window".
 std::string HelpShowTopic(const HelpTopic& topic, HWND owner);
 
 // The program's own help window (null when not open), the page it shows

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 
+#include <strings.h>
+
 #include "platform/base/winbase.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/keymap.h"
@@ -199,6 +201,22 @@ void NotifyClick(Wnd* target, UINT message, POINT pt) {
   }
 }
 
+// The list under the point that takes the wheel: an enabled list box, a
+// combo box's list (dropped or simple), a list view or a tree view in a
+// window that takes input (not one a modal dialog disabled); null for none.
+HWND WheelListAt(POINT pt) {
+  int hit = HTNOWHERE;
+  Wnd* under = HitTest(pt, &hit);
+  if (!under || under == WndDesktop() || hit != HTCLIENT) return nullptr;
+  HWND hwnd = under->handle;
+  if (!IsWindowEnabled(hwnd) || (WndSurfaceOwner(under)->style & WS_DISABLED)) return nullptr;
+  char cls[32] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  for (const char* name : {"ListBox", "ComboLBox", "SysListView32", "SysTreeView32"})
+    if (strcasecmp(cls, name) == 0) return hwnd;
+  return nullptr;
+}
+
 // Works out the message of a raw event, with the messages the platform
 // sends on the way (hit tests, cursor, mouse activation).  May run window
 // procedures, and through them nested message loops.
@@ -211,6 +229,10 @@ void ComputeMouseSteps(uint64_t serial) {
   e->msg.time = time;
   if (ev.kind == USER_INPUT_WHEEL) {
     HWND to = GetFocus() ? GetFocus() : GetActiveWindow();
+    // A list under the pointer (a list box, a dropped list, a list view or
+    // tree) scrolls, as a desktop user expects, though the focus is in
+    // another control (a combo box's field beside its list).
+    if (HWND list = WheelListAt(ev.pt)) to = list;
     if (!to) {
       e->discard = true;
       return;

@@ -17,7 +17,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
   Wnd* w = WndCheck(hwnd);
   if (!w || !placement) return FALSE;
-  const RECT& r = placement->rcNormalPosition;
+  // A top-level window goes back into the work area of this screen: it
+  // may have been closed on a larger one.
+  RECT r = placement->rcNormalPosition;
+  if (!(w->style & WS_CHILD)) r = UserFitToWorkArea(r, (w->style & WS_THICKFRAME) ? TRUE : FALSE);
   if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
     w->restore = r;
   } else {

@@ -202,6 +202,9 @@ void WinposMinMax(HWND hwnd, int command, UINT extraFlags) {
     }
     w->style &= ~DWORD(WS_MINIMIZE | WS_MAXIMIZE);
     target = w->restore;
+    // Restored into the work area (the screen or the panels may have
+    // changed while it was maximised or minimised).
+    if (WndIsTopLevel(w)) target = UserFitToWorkArea(target, (w->style & WS_THICKFRAME) ? TRUE : FALSE);
   }
   if (WndIsTopLevel(w)) {
     UserGetPresenter()->WindowStateChanged(hwnd);

@@ -816,6 +816,11 @@ struct GdiSurface;
 // The size of the screen for GetSystemMetrics, the desktop window and
 // maximised windows (1024 x 768 until set).
 void UserSetScreenSize(int width, int height);
+// `rect` (a top-level window's, in screen coordinates) moved into the work
+// area (SPI_GETWORKAREA), and for a window the user can size (`sizable`)
+// made no larger than the area; one larger than the area that cannot be
+// sized keeps its size with its top-left corner at the area's.
+RECT UserFitToWorkArea(const RECT& rect, BOOL sizable);
 // The backing surface that the window's device contexts draw into: the
 // window's own for a top-level window, its top-level window's for a child.
 // `origin` (may be null) receives where the window's top-left corner lies in

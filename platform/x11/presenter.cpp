@@ -38,6 +38,7 @@
 #include "platform/x11/seldata.h"
 #include "platform/x11/wmprops.h"
 #include "platform/x11/x11presenter.h"
+#include "platform/x11/dpi.h"
 #include "platform/x11/x11private.h"
 
 namespace {
@@ -57,12 +58,16 @@ struct XWin {
   // Given an empty input shape: the pointer passes through to what lies
   // beneath (a window that takes no pointer input).
   bool inputless = false;
+  // Maximised as the manager was last told (_NET_WM_STATE).
+  bool maximised = false;
 };
 
 // The window manager's atoms (EWMH and ICCCM).
 struct WmAtoms {
   Atom supportingWmCheck, supported, workArea, currentDesktop, moveResize, wmState, windowType, typeDialog,
       typeNormal;
+  // _NET_WM_STATE and its two maximised states, _NET_WM_ICON_NAME.
+  Atom netState, maximizedVert, maximizedHorz, netIconName;
 };
 
 // The key a character typed through the input method comes with when no key
@@ -208,6 +213,10 @@ class X11Presenter : public UserPresenter {
   }
   bool UsingShm() const { return shmOffered_ && shmWanted_; }
   bool Managed() const { return manager_ != 0; }
+  // The desktop's scale in halves (2: as drawn) and the DPI it came from.
+  int ScaleHalves() const { return scale_; }
+  int DesktopDpi() const { return dpi_; }
+  LONG ScaleDown(LONG v) const { return Down(v); }
   unsigned long ManagerMoves() const { return managerMoves_; }
   bool BringToFront(HWND hwnd);
   void UseShm(bool use) { shmWanted_ = use; }
@@ -222,6 +231,24 @@ class X11Presenter : public UserPresenter {
   void Configure(HWND hwnd, XWin& w);
   void InputShape(HWND hwnd, XWin& w);
   void Title(HWND hwnd, XWin& w);
+  void ClientMachine(Window window);
+  // The desktop's scale (see ReadDesktopScale): the window system's
+  // coordinates to the screen's and back, and the pixels put scaled.
+  void ReadDesktopScale();
+  LONG Up(LONG v) const { return scale_ == 2 ? v : LONG(int64_t(v) * scale_ / 2); }
+  LONG Down(LONG v) const {
+    if (scale_ == 2) return v;
+    const int64_t n = int64_t(v) * 2;
+    return LONG(n >= 0 ? n / scale_ : -((-n + scale_ - 1) / scale_));
+  }
+  // Rounded outwards: the rectangle of the window system's pixels that
+  // covers a rectangle of the screen's.
+  LONG DownCeil(LONG v) const { return -Down(-v); }
+  RECT UpRect(const RECT& r) const { return RECT{Up(r.left), Up(r.top), Up(r.right), Up(r.bottom)}; }
+  RECT DownRect(const RECT& r) const { return RECT{Down(r.left), Down(r.top), DownCeil(r.right), DownCeil(r.bottom)}; }
+  POINT DownPoint(LONG x, LONG y) const { return POINT{Down(x), Down(y)}; }
+  const GdiSurface* ScaledSurface(const GdiSurface& s, const RECT& r, RECT* device);
+  void MaximisedState(HWND hwnd, XWin& w);
   void Icon(HWND hwnd, Window window);
   void Place(HWND hwnd);
   void Remember(XWin& w, const RECT& r);
@@ -321,6 +348,12 @@ class X11Presenter : public UserPresenter {
   RECT workArea_{};
   unsigned long managerMoves_ = 0;  // moves and sizes handed to it
   HWND managerMoving_ = nullptr;     // the window of the move or size the manager has now
+  // The scale in halves the program is shown at (2: as drawn), from the
+  // desktop's DPI, and the window's pixels at that scale.
+  int scale_ = 2;
+  int dpi_ = 96;
+  std::vector<uint32_t> scaled_;
+  GdiSurface scaledSurface_{};
 };
 
 X11Presenter* g_presenter = nullptr;
@@ -448,7 +481,11 @@ bool X11Presenter::Open(const char* name) {
                  {&wm_.wmState, "WM_STATE"},
                  {&wm_.windowType, "_NET_WM_WINDOW_TYPE"},
                  {&wm_.typeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
-                 {&wm_.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"}};
+                 {&wm_.typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+                 {&wm_.netState, "_NET_WM_STATE"},
+                 {&wm_.maximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                 {&wm_.maximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                 {&wm_.netIconName, "_NET_WM_ICON_NAME"}};
   for (auto& n : wmNames) *n.atom = XInternAtom(dpy_, n.name, False);
   // The root's properties tell when a window manager comes or goes and
   // when its work area changes.
@@ -474,7 +511,8 @@ bool X11Presenter::Open(const char* name) {
   CursorChanged(GetCursor());
 
   oldScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  UserSetScreenSize(DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_));
+  ReadDesktopScale();
+  UserSetScreenSize(int(Down(DisplayWidth(dpy_, screen_))), int(Down(DisplayHeight(dpy_, screen_))));
   X11SelectionOpen();
   OpenInputMethod();
   XFlush(dpy_);
@@ -587,7 +625,7 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   auto it = windows_.find(hwnd);
   if (it != windows_.end()) return &it->second;
   if (!IsWindow(hwnd)) return nullptr;
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XSetWindowAttributes a{};
   a.colormap = colormap_;
   a.border_pixel = 0;
@@ -633,6 +671,7 @@ XWin* X11Presenter::Ensure(HWND hwnd) {
   long pid = long(getpid());
   XChangeProperty(dpy_, window, at.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid),
                   1);
+  ClientMachine(window);
   X11DndMakeAware(window);
   Icon(hwnd, window);
   return &w;
@@ -667,6 +706,111 @@ void X11Presenter::Title(HWND hwnd, XWin& w) {
   // WM_NAME is Latin-1 (STRING); _NET_WM_NAME above carries the whole title.
   const std::string latin1 = TextToLatin1(reinterpret_cast<const uint8_t*>(title), size_t(std::max(n, 0)));
   XStoreName(dpy_, w.window, latin1.c_str());
+  // The name shown for the window while it is iconified (a task bar's
+  // button, an icon box): the title as well.
+  XChangeProperty(dpy_, w.window, wm_.netIconName, g_shared.atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XSetIconName(dpy_, w.window, latin1.c_str());
+}
+
+// The machine the program runs on (WM_CLIENT_MACHINE): with _NET_WM_PID it
+// tells the manager which process to end when the window stops answering.
+void X11Presenter::ClientMachine(Window window) {
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return;
+  char* list[1] = {host};
+  XTextProperty text{};
+  if (!XStringListToTextProperty(list, 1, &text)) return;
+  XSetWMClientMachine(dpy_, window, &text);
+  XFree(text.value);
+}
+
+// The desktop's DPI (Xft/DPI of the XSETTINGS manager, else Xft.dpi of the
+// X resources) and the scale the program is shown at: at 144 dpi 1.5
+// times, at 192 twice, as the platform shows a program that does not
+// declare itself DPI-aware.  Its windows keep being drawn at 96 dpi in the
+// window system's coordinates, which are the screen's divided by the
+// scale; the pixels are scaled when they are put on the screen, and the
+// pointer's positions scaled back.
+void X11Presenter::ReadDesktopScale() {
+  int dpi = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "_XSETTINGS_S%d", screen_);
+  Window owner = XGetSelectionOwner(dpy_, XInternAtom(dpy_, name, False));
+  if (owner) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    g_trap = {true, 0};
+    const int status = XGetWindowProperty(dpy_, owner, XInternAtom(dpy_, "_XSETTINGS_SETTINGS", False), 0, 65536,
+                                          False, AnyPropertyType, &type, &format, &count, &after, &data);
+    XSync(dpy_, False);
+    if (!g_trap.code && status == Success && data && format == 8) dpi = X11DpiFromXSettings(data, count);
+    g_trap = {};
+    if (data) XFree(data);
+  }
+  if (dpi <= 0) {
+    if (const char* resources = XResourceManagerString(dpy_))
+      dpi = X11DpiFromResources(resources, std::strlen(resources));
+  }
+  dpi_ = dpi > 0 ? dpi : 96;
+  scale_ = X11ScaleHalvesForDpi(dpi);
+}
+
+// The pixels of `r` (a rectangle of the window system's surface) scaled
+// into the presenter's surface of the window's size on the screen, nearest
+// pixel; `device` gets the rectangle they cover there.
+const GdiSurface* X11Presenter::ScaledSurface(const GdiSurface& s, const RECT& r, RECT* device) {
+  const LONG width = Up(s.width), height = Up(s.height);
+  if (width <= 0 || height <= 0) return nullptr;
+  const size_t need = size_t(width) * size_t(height);
+  if (scaledSurface_.width != width || scaledSurface_.height != height || scaled_.size() != need) {
+    scaled_.assign(need, 0);
+    scaledSurface_ = GdiSurface{scaled_.data(), int(width), int(height), int(width) * 4};
+  }
+  *device = UpRect(r);
+  device->right = std::min<LONG>(device->right, width);
+  device->bottom = std::min<LONG>(device->bottom, height);
+  for (LONG y = device->top; y < device->bottom; ++y) {
+    const LONG sy = std::min<LONG>(Down(y), s.height - 1);
+    const uint32_t* from = reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(s.pixels) +
+                                                             size_t(sy) * size_t(s.stride));
+    uint32_t* to = scaled_.data() + size_t(y) * size_t(width);
+    for (LONG x = device->left; x < device->right; ++x) to[x] = from[std::min<LONG>(Down(x), s.width - 1)];
+  }
+  return &scaledSurface_;
+}
+
+// The manager's maximised states (_NET_WM_STATE_MAXIMIZED_VERT and _HORZ)
+// follow the window's own maximise and restore: set on the window before it
+// is mapped, asked of the manager with a message afterwards (the manager
+// keeps the property of a mapped window).
+void X11Presenter::MaximisedState(HWND hwnd, XWin& w) {
+  if (w.popup) return;
+  const bool zoomed = IsZoomed(hwnd) != FALSE;
+  if (!w.mapped || !manager_) {
+    if (zoomed) {
+      long states[2] = {long(wm_.maximizedVert), long(wm_.maximizedHorz)};
+      XChangeProperty(dpy_, w.window, wm_.netState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(states), 2);
+    } else {
+      XDeleteProperty(dpy_, w.window, wm_.netState);
+    }
+    return;
+  }
+  if (w.maximised == zoomed) return;
+  w.maximised = zoomed;
+  XEvent m{};
+  m.xclient.type = ClientMessage;
+  m.xclient.window = w.window;
+  m.xclient.message_type = wm_.netState;
+  m.xclient.format = 32;
+  m.xclient.data.l[0] = zoomed ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+  m.xclient.data.l[1] = long(wm_.maximizedVert);
+  m.xclient.data.l[2] = long(wm_.maximizedHorz);
+  m.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(dpy_, g_shared.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
 }
 
 // A new title of a window the window system already holds.
@@ -706,7 +850,7 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
   w.iconic = hints.initial_state == IconicState;
   XSetWMHints(dpy_, w.window, &hints);
   Title(hwnd, w);
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XSizeHints size{};
   size.flags = USPosition | PPosition | USSize | PSize;
   size.x = r.left;
@@ -714,6 +858,8 @@ void X11Presenter::Configure(HWND hwnd, XWin& w) {
   size.width = Extent(r.left, r.right);
   size.height = Extent(r.top, r.bottom);
   XSetWMNormalHints(dpy_, w.window, &size);
+  w.maximised = !popup && IsZoomed(hwnd);
+  MaximisedState(hwnd, w);
   InputShape(hwnd, w);
 }
 
@@ -737,7 +883,7 @@ void X11Presenter::WindowShown(HWND hwnd) {
   XWin* w = Ensure(hwnd);
   if (!w || w->mapped) return;
   Configure(hwnd, *w);
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XMoveResizeWindow(dpy_, w->window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
   Remember(*w, r);
@@ -870,6 +1016,8 @@ bool X11Presenter::WorkArea(RECT* area) {
     *area = workArea_;
   else
     *area = RECT{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
+  // The area inside the panels, in the window system's coordinates.
+  if (scale_ != 2) *area = RECT{DownCeil(area->left), DownCeil(area->top), Down(area->right), Down(area->bottom)};
   return true;
 }
 
@@ -883,17 +1031,17 @@ bool X11Presenter::ManagerMoveSize(HWND hwnd, int edge, POINT screen, const MINM
   if (it == windows_.end() || it->second.popup || !it->second.viewable || it->second.iconic) return false;
   XWin& w = it->second;
   // The manager keeps the window within the sizes the window system allows.
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XSizeHints size{};
   size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
   size.x = r.left;
   size.y = r.top;
   size.width = Extent(r.left, r.right);
   size.height = Extent(r.top, r.bottom);
-  size.min_width = std::max<int>(1, limits.ptMinTrackSize.x);
-  size.min_height = std::max<int>(1, limits.ptMinTrackSize.y);
-  size.max_width = std::max<int>(size.min_width, limits.ptMaxTrackSize.x);
-  size.max_height = std::max<int>(size.min_height, limits.ptMaxTrackSize.y);
+  size.min_width = std::max<int>(1, int(Up(limits.ptMinTrackSize.x)));
+  size.min_height = std::max<int>(1, int(Up(limits.ptMinTrackSize.y)));
+  size.max_width = std::max<int>(size.min_width, int(Up(limits.ptMaxTrackSize.x)));
+  size.max_height = std::max<int>(size.min_height, int(Up(limits.ptMaxTrackSize.y)));
   XSetWMNormalHints(dpy_, w.window, &size);
   // The press's implicit grab goes first, or the manager cannot take the
   // pointer.
@@ -941,6 +1089,7 @@ void X11Presenter::WindowStateChanged(HWND hwnd) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end() || it->second.popup || !it->second.mapped) return;
   XWin& w = it->second;
+  MaximisedState(hwnd, w);
   if (IsIconic(hwnd) && !w.iconic) {
     w.iconic = true;
     XIconifyWindow(dpy_, w.window, screen_);
@@ -986,7 +1135,7 @@ void X11Presenter::Place(HWND hwnd) {
   // An iconified window keeps its X geometry (the window system's small
   // minimised rectangle is not shown); restoring puts the normal one back.
   if (w.iconic) return;
-  RECT r = Placement(hwnd);
+  RECT r = UpRect(Placement(hwnd));
   XMoveResizeWindow(dpy_, w.window, r.left, r.top, (Extent(r.left, r.right)),
                     (Extent(r.top, r.bottom)));
   Remember(w, r);
@@ -1012,7 +1161,19 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
   r.right = std::min<LONG>(r.right, s.width);
   r.bottom = std::min<LONG>(r.bottom, s.height);
   if (r.right <= r.left || r.bottom <= r.top) return;
-  if (UsingShm() && (PutFromSurface(hwnd, w.window, s, r) || PutShm(w.window, s, r))) return;
+  if (scale_ != 2) {
+    // Shown larger: the rectangle's pixels scaled into a surface of the
+    // window's size on the screen, put from there (the window's own
+    // segment holds the pixels at the window system's size).
+    RECT device;
+    const GdiSurface* big = ScaledSurface(s, r, &device);
+    if (!big) return;
+    s = *big;
+    r = device;
+    if (UsingShm() && PutShm(w.window, s, r)) return;
+  } else if (UsingShm() && (PutFromSurface(hwnd, w.window, s, r) || PutShm(w.window, s, r))) {
+    return;
+  }
   if (convert_) {
     PutConverted(w.window, s, r);
     return;
@@ -1260,7 +1421,7 @@ void X11Presenter::OnButton(const XButtonEvent& e, bool down) {
   // Where the pointer is on the screen, from the server: the event's window
   // may have gone or moved since (a tip standing over a button hides on the
   // press, and the release still names it).
-  POINT pt{e.x_root, e.y_root};
+  POINT pt = DownPoint(e.x_root, e.y_root);
   UserInputEvent ev{};
   ev.pt = pt;
   if (e.button == Button4 || e.button == Button5) {
@@ -1529,6 +1690,8 @@ void X11Presenter::OnConfigure(const XConfigureEvent& e) {
   }
   if (w.popup || !w.mapped || w.iconic || IsIconic(hwnd)) return;  // nobody else places those
   RECT now = Placement(hwnd);
+  // The screen's rectangle in the window system's coordinates.
+  if (scale_ != 2) got = RECT{Down(got.left), Down(got.top), Down(got.right), Down(got.bottom)};
   if (SameRect(now, got)) return;
   // The window manager moved or sized the window: the window system
   // follows, so that screen coordinates stay where the pixels are.
@@ -1551,13 +1714,13 @@ void X11Presenter::Handle(XEvent& ev) {
       auto it = windows_.find(hwnd);
       if (it == windows_.end() || !it->second.mapped) break;
       RECT r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
-      Put(hwnd, it->second, r);
+      Put(hwnd, it->second, DownRect(r));
       break;
     }
     case MotionNotify: {
       g_shared.lastTime = ev.xmotion.time;
       if (!HandleOf(ev.xmotion.window)) break;
-      Push(UserInputEvent{USER_INPUT_MOUSEMOVE, {ev.xmotion.x_root, ev.xmotion.y_root}, 0, 0, 0});
+      Push(UserInputEvent{USER_INPUT_MOUSEMOVE, DownPoint(ev.xmotion.x_root, ev.xmotion.y_root), 0, 0, 0});
       break;
     }
     case ButtonPress:
@@ -1750,7 +1913,7 @@ bool X11Presenter::ServerCursor(POINT* at) {
   unsigned int mask = 0;
   // False when the pointer is on another screen of the display.
   if (!XQueryPointer(dpy_, g_shared.root, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
-  *at = POINT{rootX, rootY};
+  *at = DownPoint(rootX, rootY);
   return true;
 }
 
@@ -1794,6 +1957,8 @@ void X11Presenter::Wait(DWORD milliseconds) {
 }  // namespace
 
 X11Shared& X11() { return g_shared; }
+
+LONG X11ScaleDown(LONG v) { return g_presenter ? g_presenter->ScaleDown(v) : v; }
 
 HWND X11WindowHandle(Window window) { return g_presenter ? g_presenter->HandleOf(window) : nullptr; }
 
@@ -1884,6 +2049,8 @@ void X11UseInputShapes(bool use) {
 }
 
 bool X11WindowManagerPresent() { return g_presenter && g_presenter->Managed(); }
+int X11DesktopScaleHalves() { return g_presenter ? g_presenter->ScaleHalves() : 2; }
+int X11DesktopDpi() { return g_presenter ? g_presenter->DesktopDpi() : 96; }
 
 unsigned long X11TestMark() { return g_testMark; }
 

@@ -21,6 +21,8 @@ namespace {
 
 const int kReplyTimeoutMs = 2000;
 const DWORD kIncrIdleMs = 5000;
+// How long a clipboard manager is given to take the contents at the end.
+const int kSaveTargetsMs = 3000;
 
 // An INCR transfer to another client: the next chunk goes when it deletes
 // the property.
@@ -326,6 +328,52 @@ bool LocalTarget(Atom target, std::vector<uint8_t>* data, Atom* type) {
   return true;
 }
 
+// The targets the clipboard's contents are offered as (without TARGETS and
+// TIMESTAMP).
+std::vector<long> OfferedTargets() {
+  const X11Atoms& a = X11().atoms;
+  std::vector<long> list;
+  if (IsClipboardFormatAvailable(CF_TEXT))
+    for (Atom t : {a.utf8String, XA_STRING, a.text, a.textPlainUtf8, a.textPlain}) list.push_back(long(t));
+  if (IsClipboardFormatAvailable(CF_DIB)) {
+    list.push_back(long(ImagePng()));
+    list.push_back(long(a.imageBmp));
+  }
+  for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
+    char name[256];
+    if (GetClipboardFormatNameA(f, name, sizeof name) <= 0) break;
+    if (IsClipboardFormatAvailable(f)) list.push_back(long(RegisteredAtom(f, true)));
+  }
+  return list;
+}
+
+// One target of a MULTIPLE request written into its property (INCR when
+// large); false when the contents have no such target.
+bool WriteTarget(const XSelectionRequestEvent& r) {
+  X11Shared& x = X11();
+  const X11Atoms& a = x.atoms;
+  std::vector<uint8_t> data;
+  Atom type = None;
+  if (r.target == a.targets) {
+    std::vector<long> list = {long(a.targets), long(a.timestamp)};
+    for (long t : OfferedTargets()) list.push_back(t);
+    XChangeProperty(x.dpy, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
+    return true;
+  }
+  if (!LocalTarget(r.target, &data, &type)) return false;
+  if (data.size() > ChunkBytes()) {
+    XSelectInput(x.dpy, r.requestor, PropertyChangeMask);
+    long size = long(data.size());
+    XChangeProperty(x.dpy, r.requestor, r.property, a.incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    g_sel.outgoing.push_back({r.requestor, r.property, type, std::move(data), 0, GetTickCount64()});
+    return true;
+  }
+  XChangeProperty(x.dpy, r.requestor, r.property, type, 8, PropModeReplace, data.data(), int(data.size()));
+  return true;
+}
+
 void Serve(const XSelectionRequestEvent& r) {
   X11Shared& x = X11();
   const X11Atoms& a = x.atoms;
@@ -337,17 +385,7 @@ void Serve(const XSelectionRequestEvent& r) {
   }
   if (r.target == a.targets) {
     std::vector<long> list = {long(a.targets), long(a.timestamp)};
-    if (IsClipboardFormatAvailable(CF_TEXT))
-      for (Atom t : {a.utf8String, XA_STRING, a.text, a.textPlainUtf8, a.textPlain}) list.push_back(long(t));
-    if (IsClipboardFormatAvailable(CF_DIB)) {
-      list.push_back(long(ImagePng()));
-      list.push_back(long(a.imageBmp));
-    }
-    for (UINT f = 0xC000; f <= 0xFFFF; ++f) {
-      char name[256];
-      if (GetClipboardFormatNameA(f, name, sizeof name) <= 0) break;
-      if (IsClipboardFormatAvailable(f)) list.push_back(long(RegisteredAtom(f, true)));
-    }
+    for (long t : OfferedTargets()) list.push_back(t);
     XChangeProperty(x.dpy, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(list.data()), int(list.size()));
     Notify(r, property);
@@ -358,6 +396,33 @@ void Serve(const XSelectionRequestEvent& r) {
     XChangeProperty(x.dpy, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&t), 1);
     Notify(r, property);
+    return;
+  }
+  if (r.target == a.multiple && r.property != None) {
+    // Several targets at once (a clipboard manager taking the contents):
+    // the property holds (target, property) pairs; each is written as a
+    // request of its own would be, and a pair that cannot be has its
+    // property set to None in the list given back.
+    std::vector<uint8_t> bytes;
+    Atom listType = None;
+    int format = 0;
+    if (!ReadProperty(r.requestor, r.property, false, &bytes, &listType, &format) || format != 32) {
+      Notify(r, None);
+      return;
+    }
+    std::vector<long> pairs;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+      pairs.push_back(long(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                           uint32_t(bytes[i + 3]) << 24));
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      XSelectionRequestEvent one = r;
+      one.target = Atom(pairs[i]);
+      one.property = Atom(pairs[i + 1]);
+      if (one.target == a.multiple || one.property == None || !WriteTarget(one)) pairs[i + 1] = long(None);
+    }
+    XChangeProperty(x.dpy, r.requestor, r.property, listType, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(pairs.data()), int(pairs.size()));
+    Notify(r, r.property);
     return;
   }
   std::vector<uint8_t> data;
@@ -423,8 +488,36 @@ void X11SelectionOpen() {
   if (owner != None) ClipboardExternalTookOwnership();
 }
 
+// At the program's end the clipboard's contents would go with it: where a
+// clipboard manager runs (the owner of CLIPBOARD_MANAGER), it is asked to
+// take them (SAVE_TARGETS), and its requests for them are served until it
+// says it is done or a few seconds have passed.  The desktop's form of the
+// platform's rendering of every format when the clipboard's owner ends.
+void HandToClipboardManager() {
+  X11Shared& x = X11();
+  if (!g_sel.owning || !x.dpy || XGetSelectionOwner(x.dpy, x.atoms.clipboard) != x.selectionWindow) return;
+  const Atom manager = XInternAtom(x.dpy, "CLIPBOARD_MANAGER", False);
+  const Atom save = XInternAtom(x.dpy, "SAVE_TARGETS", False);
+  if (XGetSelectionOwner(x.dpy, manager) == None) return;
+  const Window w = x.selectionWindow;
+  // The targets to keep, in the property the request names.
+  std::vector<long> targets = OfferedTargets();
+  if (targets.empty()) return;
+  XChangeProperty(x.dpy, w, x.atoms.property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(targets.data()), int(targets.size()));
+  XConvertSelection(x.dpy, manager, save, x.atoms.property, w, ServerTime());
+  XEvent ev;
+  X11WaitFor(
+      &ev,
+      [w, manager](const XEvent& e) {
+        return e.type == SelectionNotify && e.xselection.requestor == w && e.xselection.selection == manager;
+      },
+      kSaveTargetsMs);
+}
+
 void X11SelectionClose() {
   X11Shared& x = X11();
+  HandToClipboardManager();
   ClipboardSetExternal(nullptr);
   if (g_sel.owning && x.dpy) XSetSelectionOwner(x.dpy, x.atoms.clipboard, None, g_sel.ownTime);
   g_sel = SelectionState();

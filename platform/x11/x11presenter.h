@@ -64,6 +64,11 @@ bool X11UsingInputShapes();
 void X11UseInputShapes(bool use);
 // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK).
 bool X11WindowManagerPresent();
+// The scale the program is shown at, in halves (2: as drawn, 3: 1.5 times,
+// 4: twice), from the desktop's DPI read when the display opened (Xft/DPI
+// of XSETTINGS, else Xft.dpi of the X resources; 96 when neither says).
+int X11DesktopScaleHalves();
+int X11DesktopDpi();
 // The number of the last KINRA_TEST_MARK client message (32-bit, the number
 // its first item) another client sent to one of our windows; 0 before any.
 // Events are taken in the order the server sent them, so a test that sends

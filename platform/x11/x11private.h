@@ -32,6 +32,9 @@ struct X11Shared {
 
 X11Shared& X11();
 // The top-level window of an X window of ours, null for none.
+// A length on the screen in the window system's coordinates (the desktop's
+// scale undone; itself at scale 1).
+LONG X11ScaleDown(LONG v);
 HWND X11WindowHandle(Window window);
 
 // Waits (real time) until an event that `match` accepts arrives and takes

@@ -154,7 +154,7 @@ POINT ScreenPoint(Window window, long packed) {
   XTranslateCoordinates(x.dpy, x.root, window, rx, ry, &wx, &wy, &child);
   RECT r{};
   if (HWND hwnd = X11WindowHandle(window)) GetWindowRect(hwnd, &r);
-  return POINT{r.left + wx, r.top + wy};
+  return POINT{r.left + X11ScaleDown(wx), r.top + X11ScaleDown(wy)};
 }
 
 POINT ClientPoint(HWND window, POINT screen) {

@@ -665,19 +665,54 @@ void WNbxBaseEdit::TakeParentFont() {
   if (font) ::SendMessageA(m_hWnd, WM_SETFONT, WPARAM(font), 0);
 }
 
+namespace {
+
+// A decimal point of the other convention refused where the field had no
+// separator of its own yet ("1." in a locale that writes "1,5", or "1," in
+// one that writes "1.5"): the digits typed right after it belong to the
+// fraction the user meant, so they are refused as well rather than joined
+// to the whole number ("1.5" never becomes 15).  Cleared by any other key,
+// a move of the caret or a change of the text.
+struct RefusedPoint {
+  HWND edit = nullptr;
+  DWORD caret = 0;
+  std::string text;
+};
+RefusedPoint gRefusedPoint;
+
+bool IsForeignPoint(char c, UNIT_KIND unit, const std::string& before) {
+  if (c != '.' && c != ',') return false;
+  if (!UnitHasDecimalFormat(unit)) return false;
+  char decimal[UNIT_SEPARATOR_SIZE + 1] = "";
+  if (UnitGetSeparatorText(unit, decimal) <= 0 || decimal[0] == c) return false;
+  return before.find(decimal) == std::string::npos;
+}
+
+}  // namespace
+
 LRESULT WNbxBaseEdit::OnChar(WPARAM wParam, LPARAM) {
   if (wParam == VK_TAB) return 0;
   if (wParam == VK_RETURN) return 0;
   HWND self = m_hWnd;
   std::string before = WindowText(self);
-  DWORD start = 0;
-  ::SendMessageA(self, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  DWORD start = 0, end = 0;
+  ::SendMessageA(self, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const char typed = char(wParam);
+  if (gRefusedPoint.edit == self) {
+    const bool same = start == end && start == gRefusedPoint.caret && before == gRefusedPoint.text;
+    if (same && typed >= '0' && typed <= '9') {
+      ::MessageBeep(MB_OK);
+      return 0;
+    }
+    gRefusedPoint = RefusedPoint{};
+  }
   BOOL modified = BOOL(::SendMessageA(self, EM_GETMODIFY, 0, 0));
   LRESULT result = Default();
   if (CWnd::FromHandlePermanent(self) != this) return result;
   std::string after = WindowText(self);
   UNIT_KIND unit = m_pOwner ? m_pOwner->m_nUnit : UNIT_NUMBER;
   if (!UnitParseText(after.c_str(), unit, nullptr)) {
+    if (IsForeignPoint(typed, unit, before)) gRefusedPoint = RefusedPoint{self, start, before};
     // Setting the text clears the field's modified mark; the typing before
     // this character still counts as a change.
     ::SetWindowTextA(self, before.c_str());

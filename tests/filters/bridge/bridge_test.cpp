@@ -386,7 +386,8 @@ TEST_F(FltBridgeTest, ThreeFramesExportAsJpeg) {
 // A vector import: the suite's text metafile plays through the metafile
 // filter into the bridge's outline callbacks, node by node, in points.  The
 // filter is not in the user's folder: it is one the program ships (in
-// filters/ beside the test binary), copied there at the first start.
+// filters/ beside the test binary), loaded from there (never copied into
+// the user's folder).
 std::vector<std::string>* gNodes = nullptr;
 int32_t NodeMove(int32_t, float x, float y) {
   gNodes->push_back("m " + std::to_string((int)x) + " " + std::to_string((int)y));
@@ -408,7 +409,7 @@ TEST_F(FltBridgeTest, ATextMetafileImportsAsOutlines) {
   const BrgCallbacks callbacks = {NodeMove, NodeLine, nullptr, nullptr};
   EXPECT_EQ(BrgImportArtwork(&callbacks, path.c_str()), 1) << BrgLastResult();
   gNodes = nullptr;
-  EXPECT_FALSE(testsupport::ReadFileBytes(home_.file("filters/tmf.flt")).empty());
+  EXPECT_TRUE(testsupport::ReadFileBytes(home_.file("filters/tmf.flt")).empty());
   ASSERT_GE(nodes.size(), 3u);
   EXPECT_EQ(nodes[0], "m 0 0");
   EXPECT_EQ(nodes[1], "l 72 0");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -122,3 +124,87 @@ TEST_F(SysAnswers, AStoredKeyOfTheSamePathWins) {
   RegCloseKey(driver);
   RegCloseKey(k);
 }
+
+namespace {
+
+// The desktop's default player of movies, as a desktop without an
+// environment of its own keeps it (xdg-mime's generic mode): a desktop
+// entry in the user's applications folder and mimeapps.list naming it.
+class DesktopPlayerAnswers : public SysAnswers {
+ protected:
+  void SetUp() override {
+    SysAnswers::SetUp();
+    if (access("/usr/bin/xdg-mime", X_OK) != 0) GTEST_SKIP() << "xdg-mime is not here (scripts/setup installs it)";
+    mkdir(home_.file("data").c_str(), 0755);
+    mkdir(home_.file("data/applications").c_str(), 0755);
+    mkdir(home_.file("config").c_str(), 0755);
+  }
+  // The player: a program that is there (xdg-mime names only those).
+  std::string Player() {
+    const std::string player = home_.file("film-player");
+    testsupport::WriteFileBytes(player, "#!/bin/sh\nexit 0\n");
+    chmod(player.c_str(), 0755);
+    return player;
+  }
+  void UsePlayer(const std::string& exec) {
+    testsupport::WriteFileBytes(home_.file("data/applications/film-player.desktop"),
+                                std::string("[Desktop Entry]\nType=Application\nName=Film Player\nExec=") + exec +
+                                    "\nMimeType=video/x-msvideo;\n[Desktop Action Window]\nExec=nothing %f\n");
+    testsupport::WriteFileBytes(home_.file("config/mimeapps.list"),
+                                "[Default Applications]\nvideo/x-msvideo=film-player.desktop\n");
+  }
+  std::string Default(const char* key) {
+    char buffer[512] = {};
+    LONG size = sizeof buffer;
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, key, buffer, &size) != ERROR_SUCCESS) return "<missing>";
+    return buffer;
+  }
+  testsupport::ScratchDir home_;
+  EnvGuard desktop_{"XDG_CURRENT_DESKTOP", "X-Generic"};
+  EnvGuard session_{"DESKTOP_SESSION", nullptr};
+  EnvGuard kde_{"KDE_FULL_SESSION", nullptr};
+  EnvGuard data_{"XDG_DATA_HOME", home_.file("data").c_str()};
+  EnvGuard dataDirs_{"XDG_DATA_DIRS", home_.file("data").c_str()};
+  EnvGuard xdgConfig_{"XDG_CONFIG_HOME", home_.file("config").c_str()};
+  EnvGuard configDirs_{"XDG_CONFIG_DIRS", home_.file("config").c_str()};
+};
+
+TEST_F(DesktopPlayerAnswers, TheClassesRootNamesTheDesktopsDefaultPlayer) {
+  const std::string player = Player();
+  UsePlayer(player + " --fullscreen %U");
+  EXPECT_EQ(Default(".avi"), "film-player.desktop");
+  EXPECT_EQ(Default("film-player.desktop\\shell\\open\\command"), player + " --fullscreen \"%1\"");
+  // A key the program stored wins (the user's own choice in its registry).
+  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".avi", REG_SZ, "Stored.Type", 0), ERROR_SUCCESS);
+  EXPECT_EQ(Default(".avi"), "Stored.Type");
+  // The answers are read-only.
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, ".avi");
+  EXPECT_EQ(Default(".avi"), "film-player.desktop");
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, ".avi", &k), ERROR_SUCCESS);
+  EXPECT_NE(RegSetValueExA(k, "", 0, REG_SZ, (const BYTE*)"x", 2), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+TEST_F(DesktopPlayerAnswers, WithoutADefaultPlayerTheClassesRootNamesNone) {
+  EXPECT_EQ(Default(".avi"), "<missing>");
+}
+
+TEST(DesktopEntryCommands, FieldCodesBecomeTheRegisteredCommandsFile) {
+  const struct {
+    const char* exec;
+    const char* command;
+  } kCases[] = {
+      {"vlc --started-from-file %U", "vlc --started-from-file \"%1\""},
+      {"mpv --player-operation-mode=pseudo-gui -- %U", "mpv --player-operation-mode=pseudo-gui -- \"%1\""},
+      {"totem %U %i %c", "totem \"%1\""},
+      {"\"/opt/My Player/play\" %f", "\"/opt/My Player/play\" \"%1\""},
+      {"player --rate=100%%", "player --rate=100% \"%1\""},
+      {"player", "player \"%1\""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(reg::DesktopEntryCommand(c.exec), c.command) << c.exec;
+  EXPECT_EQ(reg::DesktopEntryExec("[Desktop Entry]\nName=A\nExec=a %f\n[Desktop Action New]\nExec=b %f\n"), "a %f");
+  EXPECT_EQ(reg::DesktopEntryExec("[Desktop Action New]\nExec=b %f\n"), "");
+}
+
+}  // namespace

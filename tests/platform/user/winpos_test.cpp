@@ -345,4 +345,47 @@ TEST_F(UserWinposTest, ScreenSizeDrivesTheMetrics) {
   UserSetScreenSize(1024, 768);
 }
 
+// A window closed at 840 x 630 on a 1280 x 1024 screen, put back on an
+// 800 x 600 one: it comes back inside the screen with its caption in reach,
+// no larger than the screen; maximised there and restored, the same.
+TEST_F(UserWinposTest, AWindowFromALargerScreenIsPutBackInsideThisOne) {
+  const int oldWidth = GetSystemMetrics(SM_CXSCREEN), oldHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Back {
+    int w, h;
+    ~Back() { UserSetScreenSize(w, h); }
+  } back{oldWidth, oldHeight};
+  UserSetScreenSize(800, 600);
+  HWND w = TopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  WINDOWPLACEMENT p{};
+  p.length = sizeof p;
+  p.showCmd = SW_SHOWNORMAL;
+  p.rcNormalPosition = RECT{400, 380, 400 + 840, 380 + 630};
+  ASSERT_TRUE(SetWindowPlacement(w, &p));
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 800);
+  EXPECT_EQ(r.bottom, 600);
+  p.showCmd = SW_SHOWMAXIMIZED;
+  p.rcNormalPosition = RECT{600, 500, 600 + 300, 500 + 200};
+  ASSERT_TRUE(SetWindowPlacement(w, &p));
+  ShowWindow(w, SW_RESTORE);
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_LE(r.right, 800);
+  EXPECT_LE(r.bottom, 600);
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  // A window the user cannot size keeps its size.
+  HWND fixed = TopLevel(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100);
+  p.showCmd = SW_SHOWNORMAL;
+  p.rcNormalPosition = RECT{-50, 700, -50 + 900, 700 + 50};
+  ASSERT_TRUE(SetWindowPlacement(fixed, &p));
+  GetWindowRect(fixed, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right - r.left, 900);
+  EXPECT_EQ(r.bottom, 600);
+}
+
 }  // namespace

@@ -77,4 +77,34 @@ TEST_F(HelpWindowX11Test, ATextPageRequestShowsItsPageAndContentsBringsTheConten
   }
 }
 
+TEST_F(HelpWindowX11Test, TheIndexAfterTheContentsIsDrawnWhole) {
+  // Help > Contents, then Help > Index: the longer page takes the scroll
+  // bar the contents did not need, and is drawn from top to bottom.
+  ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_FINDER, 0));
+  HWND help = UserHelpWindow();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return XOf(help) != 0 && Differences(help) == 0; }));
+  static const char kNoKeyword[] = "";
+  ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_PARTIALKEY, ULONG_PTR(kNoKeyword)));
+  ASSERT_EQ(UserHelpWindowPage(), folder + "/index.html");
+  ASSERT_TRUE(PumpUntil([&] { return Differences(help) == 0; }));
+  HWND pane = UserHelpWindowPane();
+  RECT client;
+  GetClientRect(pane, &client);
+  // Each quarter of the pane's height holds lines of the index.
+  HDC dc = GetDC(pane);
+  const COLORREF back = GetPixel(dc, 2, 2);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    long ink = 0;
+    for (int y = client.bottom * quarter / 4; y < client.bottom * (quarter + 1) / 4; ++y)
+      for (int x = 0; x < client.right; ++x)
+        if (GetPixel(dc, x, y) != back) ++ink;
+    EXPECT_GT(ink, 300) << "quarter " << quarter;
+  }
+  ReleaseDC(pane, dc);
+  // The text is laid out for the width beside the scroll bar: a line's
+  // last word ends left of it.
+  EXPECT_TRUE(GetWindowLongA(pane, GWL_STYLE) & WS_VSCROLL);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ constexpr unsigned long kF1 = 0xFFBE;
 constexpr unsigned long kEscape = 0xFF1B;
 constexpr char kTextTopic[] = "Help: Text";
 constexpr char kContentsTopic[] = "Help: Contents";
+constexpr char kIndexTopic[] = "Help: Index";
 constexpr char kPreferencesTopic[] = "Help: Options";  // the dialog that holds the pages
 constexpr UINT kCmdEditPreferences = 32798;
 constexpr char kMainWindowTopic[] = "Help: The main window";
@@ -48,6 +49,8 @@ struct HelpRun : desktop::Road {
   bool helpClosedByEsc = false;
   bool preferencesTopicShown = false;  // F1 with the focus on a tab control
   bool contentsShown = false;
+  bool indexShown = false;  // Help > Index after Help > Contents
+  long indexBandInk[4] = {};  // the index's ink in four bands from the top
   bool frameOverHelp = false;       // on the screen, after a click on the frame
   bool helpOverFrameAgain = false;  // after Help > Contents once more
   bool mainWindowShown = false;
@@ -195,6 +198,33 @@ struct HelpRun : desktop::Road {
     if (!xdrive::Driver::WaitFor([&] { return x.Focus() == help.id; }, kStepWait))
       return (void)Fail("the focus back in the help window after Help > Contents");
     helpOverFrameAgain = StackedAbove(x, program, help.id, frame.id);
+    // Help > Index from there: the help window turns to the index, a page
+    // long enough for the scroll bar the contents did not need, drawn over
+    // its whole height.
+    x.MovePointer(frameRect.left + 100, frameRect.bottom - 12);
+    desktop::Click(x);
+    if (!xdrive::Driver::WaitFor([&] { return x.Focus() == frame.id; }, kStepWait))
+      return (void)Fail("the focus in the frame before Help > Index");
+    if (!desktop::RunMenuCommand(x, bar, kCmdHelpIndex, frame.id, true, &why)) return (void)Fail(why);
+    if (!WaitForWindow(x, program, kIndexTopic, &help))
+      return (void)Fail("the help window on the index\n" + desktop::ProgramWindows(x, program));
+    indexShown = true;
+    {
+      Image index;
+      auto grabIndex = [&](Image* out) { return x.Grab(help.id, 0, 0, help.width, help.height, out); };
+      if (!desktop::SettledWhileIdle(program.pid(), grabIndex, &index))
+        return (void)Fail("a settled grab of the index");
+      // The page pane below the buttons, in four bands.
+      const int top = 40, height = index.height - top;
+      for (int band = 0; band < 4; ++band) {
+        Image part;
+        part.width = index.width;
+        part.height = height / 4;
+        for (int y = top + band * height / 4; y < top + band * height / 4 + int(part.height); ++y)
+          for (int px = 0; px < index.width; ++px) part.pixels.push_back(index.pixels[size_t(y) * index.width + px]);
+        indexBandInk[band] = Ink(part);
+      }
+    }
     x.Key(kEscape);
     if (!xdrive::Driver::WaitFor([&] { return desktop::WindowGone(x, program, help.id); }, kStepWait))
       return (void)Fail("the contents' help window's closing");
@@ -282,6 +312,12 @@ TEST(DesktopHelp, TheClickedFrameComesOverTheHelpWindowAndContentsBringsItBack) 
   HELP_RUN(run);
   EXPECT_TRUE(run->frameOverHelp);
   EXPECT_TRUE(run->helpOverFrameAgain);
+}
+
+TEST(DesktopHelp, HelpIndexAfterTheContentsDrawsTheWholeIndex) {
+  HELP_RUN(run);
+  EXPECT_TRUE(run->indexShown);
+  for (int band = 0; band < 4; ++band) EXPECT_GT(run->indexBandInk[band], 400) << "band " << band;
 }
 
 TEST(DesktopHelp, F1InTheMainWindowOpensItsPage) {

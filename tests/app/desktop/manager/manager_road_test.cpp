@@ -15,6 +15,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +89,10 @@ struct ManagerRoad : desktop::Road {
   Rect onServer;        // the frame window on the server then
   bool askedToSave = false;
   bool keptAfterCancel = false;
+  std::string clientMachine, iconName;  // WM_CLIENT_MACHINE, WM_ICON_NAME
+  std::vector<std::string> maximisedState;  // _NET_WM_STATE once maximised
+  std::vector<std::string> restoredState;   // and after the restore button
+  Rect restored;                            // the geometry file's frame then
 
   bool Prepare(xdrive::Driver& x) override {
     peer = XOpenDisplay(name.c_str());
@@ -125,6 +132,10 @@ struct ManagerRoad : desktop::Road {
     Atom plainType = 0;
     plainName = Property(peer, frame.id, "WM_NAME", &plainType);
 
+    Atom machineType = 0, iconType = 0;
+    clientMachine = Property(peer, frame.id, "WM_CLIENT_MACHINE", &machineType);
+    iconName = Property(peer, frame.id, "WM_ICON_NAME", &iconType);
+
     desktop::PointerToCorner(x);
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views)) return;
     std::string why;
@@ -159,6 +170,37 @@ struct ManagerRoad : desktop::Road {
     onServer.top = shown.y;
     onServer.right = shown.x + shown.width;
     onServer.bottom = shown.y + shown.height;
+    auto states = [&] {
+      std::vector<std::string> names;
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(peer, Window(frame.id), XInternAtom(peer, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                             &type, &format, &count, &after, &data) == Success &&
+          data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+          char* name = XGetAtomName(peer, Atom(reinterpret_cast<unsigned long*>(data)[i]));
+          if (name) names.push_back(name), XFree(name);
+        }
+      if (data) XFree(data);
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    xdrive::Driver::WaitFor([&] { return (maximisedState = states()).size() >= 2; }, kStepWait);
+    // The restore button: the frame goes back to its normal place, and the
+    // manager no longer holds it maximised.
+    {
+      const Rect before = frameRect;
+      const Rect button = MaximiseButton(frameRect);
+      x.MovePointer(button.centreX(), button.centreY());
+      desktop::Click(x);
+      auto changed = [&] { return ReadGeometry(geometry, &frameRect, &views) && !Equal(frameRect, before); };
+      if (!xdrive::Driver::WaitFor(changed, kStepWait)) return (void)Fail("the frame's restore");
+      restored = frameRect;
+      xdrive::Driver::WaitFor([&] { return (restoredState = states()).empty(); }, kStepWait);
+      desktop::PointerToCorner(x);
+    }
 
     // The manager's close button: the program asks about the changed
     // scene; Cancel keeps it.
@@ -224,6 +266,20 @@ TEST_F(ManagerRoadTest, TheFrameShowsTheManagerItsIconAndItsTitleInUtf8) {
 TEST_F(ManagerRoadTest, TheMaximisedFrameFillsTheWorkAreaBesideThePanel) {
   EXPECT_TRUE(Equal(road_->maximised, road_->work)) << Show(road_->maximised) << " for " << Show(road_->work);
   EXPECT_TRUE(Equal(road_->onServer, road_->work)) << Show(road_->onServer) << " for " << Show(road_->work);
+}
+
+TEST_F(ManagerRoadTest, TheFrameNamesItsMachineAndItsIconName) {
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(road_->clientMachine, host);
+  EXPECT_EQ(road_->iconName, road_->plainName);
+}
+
+TEST_F(ManagerRoadTest, TheProgramsOwnMaximiseAndRestoreSetAndClearTheManagersState) {
+  EXPECT_EQ(road_->maximisedState,
+            (std::vector<std::string>{"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"}));
+  EXPECT_TRUE(road_->restoredState.empty()) << road_->restoredState.size();
+  EXPECT_FALSE(Equal(road_->restored, road_->work)) << Show(road_->restored);
 }
 
 TEST_F(ManagerRoadTest, TheManagersCloseAsksToSaveTheChangedScene) {

@@ -4,10 +4,12 @@
 #include "app/shell/player.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -186,6 +188,49 @@ TEST_F(PlayerTest, AviIsRegisteredForTheProgramsPlayerOnlyWhenNoPlayerIsThere) {
       EXPECT_EQ(Default("Kinra3D.Movie\\shell\\open\\command"), "<missing>") << c.what;
     }
   }
+}
+
+// With a default player on the desktop (a desktop entry and mimeapps.list
+// as xdg-mime's generic mode reads them) the classes root names it, and a
+// registration of the program's own player an earlier start made gives way
+// to it; without one, the program's own player is registered again.
+TEST_F(PlayerTest, TheDesktopsDefaultPlayerIsTheRegisteredPlayer) {
+  if (access("/usr/bin/xdg-mime", X_OK) != 0) GTEST_SKIP() << "xdg-mime is not here (scripts/setup installs it)";
+  testsupport::ScratchDir home;
+  mkdir(home.file("applications").c_str(), 0755);
+  // The player: a program that is there (xdg-mime names only those).
+  const std::string player = home.file("film-player");
+  testsupport::WriteFileBytes(player, "#!/bin/sh\nexit 0\n");
+  chmod(player.c_str(), 0755);
+  testsupport::WriteFileBytes(home.file("applications/film-player.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=Film Player\nExec=" + player + " %U\n");
+  testsupport::WriteFileBytes(home.file("mimeapps.list"),
+                              "[Default Applications]\nvideo/x-msvideo=film-player.desktop\n");
+  const char* names[] = {"XDG_CURRENT_DESKTOP", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* n : names) saved.emplace_back(n, std::getenv(n) ? std::getenv(n) : "\x01");
+  setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
+  for (const char* n : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+    setenv(n, home.path().c_str(), 1);
+  RegistryReloadForTests();
+  // An earlier start registered the program's own player.
+  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".avi", REG_SZ, kPlayerFileType, 0), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Kinra3D.Movie\\shell\\open\\command", REG_SZ,
+                         AppPlayerCommand(Self().c_str()).c_str(), 0),
+            ERROR_SUCCESS);
+  EXPECT_EQ(AppRegisterMoviePlayer(), 0);
+  EXPECT_EQ(Default(".avi"), "film-player.desktop");
+  EXPECT_EQ(Default("film-player.desktop\\shell\\open\\command"), player + " \"%1\"");
+  // The player goes from the desktop: the program's own comes back.
+  std::remove(home.file("mimeapps.list").c_str());
+  RegistryReloadForTests();
+  EXPECT_EQ(AppRegisterMoviePlayer(), 1);
+  EXPECT_EQ(Default(".avi"), kPlayerFileType);
+  for (const auto& [n, v] : saved) {
+    if (v == "\x01") unsetenv(n.c_str());
+    else setenv(n.c_str(), v.c_str(), 1);
+  }
+  RegistryReloadForTests();
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/surface.h"
+#include "filters/fltapi.h"
+#include "filters/fltmanager.h"
 #include "mac/offdraw.h"
 #include "mac/offscreen.h"
 #include "platform/kernel/globalmem.h"
@@ -391,13 +393,29 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
-// A user of an earlier version whose filters folder lacks a plug-in the
-// program now ships: the next start copies it in and writes the filter
-// list again, so its format is offered.
+// The plug-ins the program ships are loaded from where they are installed
+// (filters/ beside the program): a first start copies none into the user's
+// filters folder.  A user of an earlier version, whose folder holds a copy
+// an older start made (here an older TGA plug-in that is no plug-in any
+// more) and a list without TGA: the next start lists TGA again, loaded from
+// the installed folder, never from the stale copy.
 class ShippedFiltersTest : public apptest::AppTest {};
 
-TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
-  std::string folder;
+// The library the filter manager loads for a file name's plug-in; empty
+// when it lists none.
+std::string LoadedLibrary(const char* name) {
+  for (int32_t list = 0; list < 2; ++list)
+    for (int32_t i = 0; i < FltRecordCount(list); ++i)
+      if (const FltFilterRecord* r = FltRecordAt(list, i); r && r->library) {
+        const std::string library = r->library;
+        if (library.size() >= std::strlen(name) && library.compare(library.size() - std::strlen(name), std::string::npos, name) == 0)
+          return library;
+      }
+  return std::string();
+}
+
+TEST_F(ShippedFiltersTest, TheShippedPluginsAreLoadedFromTheProgramsFolderNotFromOldCopies) {
+  std::string folder, shipped;
   {
     CVexaApp app;
     ASSERT_TRUE(Start(app));
@@ -406,13 +424,18 @@ TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
     const int n = CfgGetFiltersDir(dir, sizeof dir);
     ASSERT_GT(n, 0);
     folder = std::string(dir, (size_t)n);
+    shipped = FltShippedFolder();
+    ASSERT_FALSE(shipped.empty()) << "filters/ beside the program";
+    EXPECT_EQ(LoadedLibrary("/tga.flt"), shipped + "tga.flt");
     Stop(app);
   }
   if (!folder.empty() && folder.back() != '/') folder += '/';
+  EXPECT_EQ(::access((folder + "tga.flt").c_str(), F_OK), -1) << "a copy in the user's folder " << folder;
   const std::string list = apptest::ConfigFile("HALVOFLT.INI");
   ASSERT_NE(ReadAll(list).find("tga.flt"), std::string::npos) << "the first start lists the shipped TGA plug-in";
-  // The earlier version: no TGA plug-in, and a list without it.
-  ASSERT_EQ(std::remove((folder + "tga.flt").c_str()), 0);
+  // The earlier version: an old copy in the user's folder, and a list
+  // without it.
+  testsupport::WriteFileBytes(folder + "tga.flt", "an older plug-in");
   const std::string before = ReadAll(list);
   std::string earlier;
   for (size_t at = 0; at < before.size();) {
@@ -427,9 +450,9 @@ TEST_F(ShippedFiltersTest, APluginTheProgramNowShipsJoinsTheUsersFilters) {
     CVexaApp app;
     ASSERT_TRUE(Start(app));
     Pump();
+    EXPECT_EQ(LoadedLibrary("/tga.flt"), shipped + "tga.flt");
     Stop(app);
   }
-  EXPECT_NE(::access((folder + "tga.flt").c_str(), F_OK), -1) << "the shipped plug-in is back in " << folder;
   EXPECT_NE(ReadAll(list).find("tga.flt"), std::string::npos) << "the list names it again";
 }
 

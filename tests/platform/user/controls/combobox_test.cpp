@@ -254,6 +254,60 @@ TEST_F(ComboBoxTest, SimpleComboShowsItsList) {
   EXPECT_TRUE(IsChild(cb, GetFocus()));
 }
 
+// The mouse wheel scrolls the lists a user points at: a simple combo box's
+// list while the focus is in its field, a list box beside the focused
+// field, and a dropped list (the wheel over its field as well).
+TEST_F(ComboBoxTest, TheWheelScrollsTheListsUnderThePointer) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("face " + std::to_string(i));
+  auto fill = [&](HWND w, UINT add) {
+    for (const std::string& n : names) SendMessageA(w, add, 0, LPARAM(n.c_str()));
+  };
+  HWND simple = Combo(CBS_SIMPLE, 120);
+  fill(simple, CB_ADDSTRING);
+  HWND simpleList = nullptr, simpleField = nullptr;
+  for (HWND c = GetWindow(simple, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[32] = {};
+    GetClassNameA(c, name, sizeof name);
+    if (std::string(name) == "ComboLBox") simpleList = c;
+    if (std::string(name) == "Edit") simpleField = c;
+  }
+  ASSERT_NE(simpleList, nullptr);
+  ASSERT_NE(simpleField, nullptr);
+  HWND list = Make("ListBox", WS_VSCROLL | WS_BORDER | LBS_NOTIFY, 200, 10, 120, 100);
+  fill(list, LB_ADDSTRING);
+  HWND field = Make("Edit", WS_BORDER, 200, 130, 120, 20);
+
+  SetFocus(simpleField);
+  POINT p = At(simpleList, 10, 10);
+  HeadlessMouseWheel(p.x, p.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(simpleList, LB_GETTOPINDEX, 0, 0), 3);
+
+  SetFocus(field);
+  p = At(list, 10, 10);
+  HeadlessMouseWheel(p.x, p.y, -2 * WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_EQ(GetFocus(), field);
+
+  HWND dropped = Make("ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 350, 10, 120, 100);
+  fill(dropped, CB_ADDSTRING);
+  SetFocus(dropped);
+  SendMessageA(dropped, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND drop = ListOf(dropped);
+  ASSERT_NE(drop, nullptr);
+  p = At(drop, 10, 10);
+  HeadlessMouseWheel(p.x, p.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(drop, LB_GETTOPINDEX, 0, 0), 3);
+  p = At(dropped, 10, 5);
+  HeadlessMouseWheel(p.x, p.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(drop, LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_TRUE(SendMessageA(dropped, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 // Owner-drawn: measuring before any drawing, then one WM_DRAWITEM per row.
 std::vector<std::pair<UINT, UINT>> g_ownerMessages;  // message, itemID
 

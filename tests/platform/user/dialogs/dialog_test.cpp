@@ -8,6 +8,7 @@
 #include "platform/resource/libloader.h"
 #include "platform/resource/resformat.h"
 #include "platform/user/controls.h"
+#include "platform/user/wincalls.h"
 #include "platform/user/winhook.h"
 #include "tests/platform/user/dialogs/dlgfixture.h"
 
@@ -311,6 +312,61 @@ TEST_F(ModalDialogs, DialogsOpenCentredOnTheirOwnerUnlessTheTemplatePlacesThem) 
     }
     DestroyWindow(d);
   }
+}
+
+// A dialog that grows in WM_INITDIALOG (a file dialog making room for its
+// preview) is centred with the size it took, on its owner and on the
+// screen without one.
+INT_PTR GrowAtInit(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + 144, r.bottom - r.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(ModalDialogs, ADialogThatGrowsAtItsStartStaysCentred) {
+  const std::vector<BYTE> bytes = MakeTemplate(WS_POPUP | WS_CAPTION | DS_CENTER, 0, 0, 80, 40, "Grows", {});
+  RECT o{};
+  GetWindowRect(owner, &o);
+  for (HWND parent : {owner, HWND(nullptr)}) {
+    HWND d = CreateDialogIndirectParamA(nullptr, bytes.data(), parent,
+                                        GrowAtInit, 0);
+    ASSERT_NE(d, nullptr);
+    RECT r{};
+    GetWindowRect(d, &r);
+    const RECT around = parent ? o : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_NEAR((r.left + r.right) / 2, (around.left + around.right) / 2, 1) << (parent ? "owner" : "screen");
+    EXPECT_NEAR((r.top + r.bottom) / 2, (around.top + around.bottom) / 2, 1) << (parent ? "owner" : "screen");
+    DestroyWindow(d);
+  }
+}
+
+// Dialogs stay in the work area: a panel along the top (the area starts
+// below it) and an owner near the screen's corner.
+TEST_F(ModalDialogs, DialogsAreKeptInTheWorkArea) {
+  RECT work{0, 40, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0));
+  SetWindowPos(owner, nullptr, -100, -60, 200, 120, SWP_NOZORDER);
+  const std::vector<BYTE> bytes = MakeTemplate(WS_POPUP | WS_CAPTION | DS_CENTER, 0, 0, 200, 100, "Kept", {});
+  HWND d = CreateDialogIndirectParamA(nullptr, bytes.data(), owner, nullptr, 0);
+  ASSERT_NE(d, nullptr);
+  RECT r{};
+  GetWindowRect(d, &r);
+  EXPECT_GE(r.left, work.left);
+  EXPECT_GE(r.top, work.top);
+  EXPECT_LE(r.bottom, work.bottom);
+  DestroyWindow(d);
+  // Centred without an owner: on the work area.
+  HWND alone = CreateDialogIndirectParamA(nullptr, bytes.data(), nullptr,
+                                          nullptr, 0);
+  ASSERT_NE(alone, nullptr);
+  GetWindowRect(alone, &r);
+  EXPECT_NEAR((r.top + r.bottom) / 2, (work.top + work.bottom) / 2, 1);
+  DestroyWindow(alone);
+  SystemParametersInfoA(SPI_SETWORKAREA, 0, nullptr, 0);
 }
 
 TEST_F(ModalDialogs, AMissingTemplateGivesMinusOne) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,108 @@ TEST_F(HelpFolderTest, ADesktopGetsThePageAddressFromTheBrowserProgram) {
   // One argument: the file address, with the path's reserved characters
   // escaped, and the anchor.
   EXPECT_EQ(args, "file://" + Page("special.html") + "#five\n");
+}
+
+// xdg-open as a desktop without a desktop environment of its own runs it
+// (its generic mode), in a home of the test's own: the desktop entries and
+// the default applications of the scratch folder only.
+class XdgOpenTest : public HelpFolderTest {
+ protected:
+  void SetUp() override {
+    HelpFolderTest::SetUp();
+    if (FindXdgOpen().empty()) GTEST_SKIP() << "xdg-open is not here (scripts/setup installs xdg-utils)";
+    mkdir(dir.file("data").c_str(), 0755);
+    mkdir(dir.file("data/applications").c_str(), 0755);
+    mkdir(dir.file("config").c_str(), 0755);
+    env_.emplace_back("KINRA_HELP_BROWSER", nullptr);
+    env_.emplace_back("XDG_CURRENT_DESKTOP", "X-Generic");
+    env_.emplace_back("XDG_SESSION_DESKTOP", nullptr);
+    env_.emplace_back("DESKTOP_SESSION", nullptr);
+    env_.emplace_back("KDE_FULL_SESSION", nullptr);
+    env_.emplace_back("GNOME_DESKTOP_SESSION_ID", nullptr);
+    env_.emplace_back("DISPLAY", ":999");  // a display is there (nothing is drawn on it)
+    env_.emplace_back("XDG_DATA_HOME", dir.file("data").c_str());
+    env_.emplace_back("XDG_DATA_DIRS", dir.file("data").c_str());
+    env_.emplace_back("XDG_CONFIG_HOME", dir.file("config").c_str());
+    env_.emplace_back("XDG_CONFIG_DIRS", dir.file("config").c_str());
+    env_.emplace_back("XDG_RUNTIME_DIR", dir.path().c_str());
+    env_.emplace_back("BROWSER", nullptr);
+  }
+  static std::string FindXdgOpen() { return access("/usr/bin/xdg-open", X_OK) == 0 ? "/usr/bin/xdg-open" : ""; }
+  // A program in the scratch folder that writes its arguments down and
+  // ends with `status`.
+  std::string Recorder(const char* name, int status) {
+    const std::string out = dir.file(std::string(name) + ".args");
+    const std::string script = dir.file(name);
+    WriteFileBytes(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out + "'\nexit " +
+                               std::to_string(status) + "\n");
+    chmod(script.c_str(), 0755);
+    return script;
+  }
+  // The recorder as the desktop's default application for web pages.
+  void DefaultHtmlViewer(const std::string& program) {
+    WriteFileBytes(dir.file("data/applications/viewer.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program +
+                       " %u\nMimeType=text/html;\n");
+    WriteFileBytes(dir.file("config/mimeapps.list"), "[Default Applications]\ntext/html=viewer.desktop\n");
+  }
+  std::list<ScopedEnv> env_;
+};
+
+TEST_F(XdgOpenTest, WithoutABrowserThePageOpensInTheHelpWindow) {
+  // Nothing takes web pages, and the browser named in $BROWSER fails.
+  const std::string broken = Recorder("broken-browser", 1);
+  env_.emplace_back("BROWSER", broken.c_str());
+  EXPECT_EQ(HelpBrowserProgram(), "/usr/bin/xdg-open");
+  UserEnableHelpViewer(TRUE);
+  ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_CONTEXT, 0x00DC0005));
+  EXPECT_EQ(UserHelpShows().back().shownIn, "window");
+  ASSERT_NE(UserHelpWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(UserHelpWindow()));
+  EXPECT_EQ(UserHelpWindowPage(), Page("special.html"));
+  EXPECT_EQ(UserHelpWindowAnchor(), "five");
+  // xdg-open did try the browser.
+  EXPECT_NE(ReadFileBytes(broken + ".args"), "");
+}
+
+TEST_F(XdgOpenTest, TheAnchorReachesTheDesktopsDefaultBrowser) {
+  const std::string viewer = Recorder("viewer", 0);
+  DefaultHtmlViewer(viewer);
+  UserEnableHelpViewer(TRUE);
+  ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_CONTEXT, 0x00DC0005));
+  EXPECT_EQ(UserHelpShows().back().shownIn, "browser");
+  EXPECT_EQ(UserHelpWindow(), nullptr);
+  // xdg-open hands a file address on as its path, so the viewer gets a
+  // page of its own that goes on to the page's anchor.
+  std::string arg = ReadFileBytes(viewer + ".args");
+  ASSERT_FALSE(arg.empty());
+  arg.pop_back();
+  if (arg.rfind("file://", 0) == 0) arg.erase(0, 7);
+  EXPECT_EQ(arg.rfind(dir.path() + "/kinra3d-help-", 0), 0u) << arg;
+  const std::string redirect = ReadFileBytes(arg);
+  const std::string target = "file://" + Page("special.html") + "#five";
+  EXPECT_NE(redirect.find("<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">"), std::string::npos)
+      << redirect;
+  // A page without an anchor goes as it is.
+  ASSERT_TRUE(WinHelpA(nullptr, "kinra3d.hlp", HELP_FINDER, 0));
+  EXPECT_EQ(UserHelpShows().back().shownIn, "browser");
+  EXPECT_EQ(ReadFileBytes(viewer + ".args"), Page("contents.html") + "\n");
+}
+
+TEST(HelpManual, ATabbedDialogsPageLinksThePagesOfItsTabs) {
+  // The manual this build installs: F1 in Render and Movie Settings asks
+  // for its dialog's topic.
+  UserSetHelpFolder(nullptr);
+  const std::string folder = UserHelpFolder();
+  ASSERT_FALSE(folder.empty()) << "the manual beside the resource library ($KINRA3D_RESDIR/help)";
+  const HelpTopic topic = HelpResolve(folder, "kinra3d.hlp", HELP_CONTEXT, 262, nullptr);
+  EXPECT_EQ(topic.page, folder + "/dialog-262.html");
+  const HelpPage page = HelpParsePage(ReadFileBytes(topic.page));
+  std::vector<std::string> links;
+  for (const HelpBlock& b : page.blocks)
+    for (const HelpRun& r : b.runs)
+      if (r.href.rfind("dialog-", 0) == 0) links.push_back(r.href);
+  EXPECT_EQ(links, (std::vector<std::string>{"dialog-217.html", "dialog-239.html", "dialog-264.html"}));
 }
 
 TEST_F(HelpFolderTest, WithoutTheManualTheRequestFailsOnceTheViewerIsOn) {

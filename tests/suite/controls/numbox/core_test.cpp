@@ -2,6 +2,9 @@
 // range checks with their boxes, units and the unit combo, labels, the edit
 // field's keys and character filter, focus, showing and the blank state.
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <string>
@@ -537,6 +540,54 @@ TEST_F(NumboxTest, TheFilterRefusesKeysThatMakeTheTextUnreadable) {
   EXPECT_EQ(Shown(), "1,6");
   Type(".");
   EXPECT_EQ(Shown(), "1,6");
+}
+
+// Typed in the user's own locale, a real one: where the decimal separator
+// is "," (de_DE, fr_FR) "1.5" is no number to the unit parser, so the "." is
+// refused and so are the digits typed straight after it: the field never
+// reads 15.  The locale's own "," then goes on.  Where the separator is "."
+// the same holds for "1,5".
+TEST_F(NumboxTest, ADecimalPointOfTheOtherConventionIsRefusedWithItsFraction) {
+  const struct {
+    const char* locale;
+    const char* foreign;  // typed
+    const char* own;      // typed after
+    double value;
+  } kCases[] = {
+      {"de_DE.UTF-8", "1.5", "1,5", 1.5},
+      {"fr_FR.UTF-8", "2.25", "2,25", 2.25},
+      {"C.UTF-8", "3,5", "3.5", 3.5},
+  };
+  const char* old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  for (const auto& c : kCases) {
+    locale_t made = newlocale(LC_NUMERIC_MASK, c.locale, (locale_t)0);
+    if (!made) {
+      ADD_FAILURE() << c.locale << " is not made on this machine (scripts/setup makes it)";
+      continue;
+    }
+    freelocale(made);
+    setenv("LC_ALL", c.locale, 1);
+    KernelSetLocaleOverride(nullptr);
+    UnitResetLocale();
+    WNumbox* box = Inches(0, 100 * kInch, 0);
+    Retype(c.foreign);
+    EXPECT_EQ(Shown(), std::string(c.foreign).substr(0, 1)) << c.locale;
+    Focus(kOther);
+    EXPECT_DOUBLE_EQ(box->m_dValue, (c.foreign[0] - '0') * kInch) << c.locale;
+    Retype(c.own);
+    EXPECT_EQ(Shown(), c.own) << c.locale;
+    Focus(kOther);
+    EXPECT_DOUBLE_EQ(box->m_dValue, c.value * kInch) << c.locale;
+    // Once the caret moved, digits go in again.
+    Retype(c.foreign);
+    Press(VK_HOME);
+    Type("9");
+    EXPECT_EQ(Shown(), "9" + std::string(c.foreign).substr(0, 1)) << c.locale;
+  }
+  if (old) setenv("LC_ALL", saved.c_str(), 1);
+  else unsetenv("LC_ALL");
+  UnitResetLocale();
 }
 
 // On a page of a tabbed dialog (a child window of the tab control, without
