@@ -377,7 +377,10 @@ BOOL CSceneDoc::SaveMovieFile(LPCSTR lpszPathName) {
     const DWORD kind = GetFileAttributesA(target.c_str());
     const bool folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY);
     const bool readOnly = error == ERROR_WRITE_PROTECT || (error == ERROR_ACCESS_DENIED && !folder);
-    Message(readOnly ? kMsgFileReadOnly : kMsgSceneNotSaved, lpszPathName);
+    // Otherwise the file could not be made where it was to go (a folder
+    // that is not there, or one the user may not write in); a target that
+    // is itself a folder is told plainly (no disk is full).
+    Message(readOnly ? kMsgFileReadOnly : folder ? kMsgMovieFailed : kMsgMovieNoFile, lpszPathName);
     return FALSE;
   }
   // The temps of a save that was killed part-way go with the next save into

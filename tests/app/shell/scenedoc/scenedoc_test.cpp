@@ -280,7 +280,7 @@ TEST_F(SceneDocTest, FailedFinalWriteKeepsTheSceneModified) {
   DocMarkModified();
   EXPECT_FALSE(doc_->SaveMovieFile(path.c_str()));
   ASSERT_EQ(gMessages.size(), 1u);
-  EXPECT_EQ(gMessages[0].first, (UINT)kMsgSceneNotSaved);
+  EXPECT_EQ(gMessages[0].first, (UINT)kMsgMovieFailed) << "a folder is no full disk";
   EXPECT_EQ(DocIsModified(record_), 1);  // the stream's write had cleared it
   EXPECT_EQ(GetFileAttributesA((path + ".save~").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadFileBytes(path + "/inside"), "x");
