@@ -334,7 +334,16 @@ BOOL CSceneFrame::DestroyWindow() {
   return done;
 }
 
-void CSceneFrame::OnClose() { CloseFrame(); }
+void CSceneFrame::OnClose() {
+  // While a modal dialog runs (it disabled the frame) the frame does not
+  // close: a close reaching it then (File > Exit by a tool window's keys,
+  // a close button) freed what the dialog's run was using.
+  if (m_hWnd && !::IsWindowEnabled(m_hWnd)) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  CloseFrame();
+}
 
 void CSceneFrame::CloseFrame() {
   if (m_bClosing || !m_hWnd) return;
