@@ -335,10 +335,12 @@ BOOL CSceneFrame::DestroyWindow() {
 }
 
 void CSceneFrame::OnClose() {
-  // While a modal dialog runs (it disabled the frame) the frame does not
-  // close: a close reaching it then (File > Exit by a tool window's keys,
-  // a close button) freed what the dialog's run was using.
-  if (m_hWnd && !::IsWindowEnabled(m_hWnd)) {
+  // While a modal dialog runs (it disabled the frame; the Object Libraries
+  // dialog, which the frame holds, even once something enabled the frame
+  // again) the frame does not close: a close reaching it then (File > Exit
+  // by a tool window's keys, a close button) freed what the dialog's run
+  // was using.
+  if (m_hWnd && (!::IsWindowEnabled(m_hWnd) || GetLibraryDialog())) {
     ::MessageBeep(MB_OK);
     return;
   }
