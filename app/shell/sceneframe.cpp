@@ -334,7 +334,18 @@ BOOL CSceneFrame::DestroyWindow() {
   return done;
 }
 
-void CSceneFrame::OnClose() { CloseFrame(); }
+void CSceneFrame::OnClose() {
+  // While a modal dialog runs (it disabled the frame; the Object Libraries
+  // dialog, which the frame holds, even once something enabled the frame
+  // again) the frame does not close: a close reaching it then (File > Exit
+  // by a tool window's keys, a close button) freed what the dialog's run
+  // was using.
+  if (m_hWnd && (!::IsWindowEnabled(m_hWnd) || GetLibraryDialog())) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  CloseFrame();
+}
 
 void CSceneFrame::CloseFrame() {
   if (m_bClosing || !m_hWnd) return;

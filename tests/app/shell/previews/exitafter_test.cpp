@@ -144,6 +144,43 @@ TEST_P(ExitAfterPreviewTest, TheProgramExitsCleanly) {
   EXPECT_EQ(AppMainFrame, nullptr) << c.name;
 }
 
+// A close of the frame while a modal dialog runs over it (File > Exit
+// reached by a tool window's keys, which the dialog does not disable): the
+// frame stays, the dialog ends as the user ends it, and the exit after is
+// clean.  The frame closed and freed the Object Libraries dialog under its
+// own run (found by the random-input road).
+class CloseUnderDialogTest : public AppTest {};
+
+BOOL CloseThenLeave(void* context) {
+  int* turn = static_cast<int*>(context);
+  HWND active = GetActiveWindow();
+  if (!active || active == AppMainFrame->GetSafeHwnd()) return FALSE;
+  ++*turn;
+  if (*turn == 3) ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  if (*turn == 6) ::PostMessageA(active, WM_COMMAND, IDC_LIB_HOST_CLOSE, 0);
+  return *turn <= 6;
+}
+
+TEST_F(CloseUnderDialogTest, TheFrameDoesNotCloseWhileAModalDialogRuns) {
+  CVexaApp app;
+  ASSERT_TRUE(Start(app));
+  app.OnFileNew();
+  Pump();
+  ASSERT_NE(AppMainFrame, nullptr);
+  int turn = 0;
+  HeadlessSetIdleHook(&CloseThenLeave, &turn);
+  ::SendMessageA(AppMainFrame->GetSafeHwnd(), WM_COMMAND, kCmdObjectLibrary, 0);
+  Pump();
+  HeadlessSetIdleHook(nullptr, nullptr);
+  EXPECT_GE(turn, 6);
+  ASSERT_NE(AppMainFrame, nullptr);
+  EXPECT_TRUE(::IsWindow(AppMainFrame->GetSafeHwnd()));
+  EXPECT_TRUE(::IsWindowEnabled(AppMainFrame->GetSafeHwnd()));
+  DocClearModified();
+  Stop(app);
+  EXPECT_EQ(AppMainFrame, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, ExitAfterPreviewTest,
     ::testing::Values(DialogCase{"SurfacesEditor", kCmdSurfacesEditor, true, IDCANCEL, false},
