@@ -160,28 +160,41 @@ class RedrawCleanTest : public CommandTest {
       const RECT& r = views[k]->port->portRect;
       const std::vector<uint32_t> fresh = Pixels(views[k]);
       out.emplace_back(views[k], Compare(shown[k], fresh, r.right - r.left));
-      const Leftover& l = out.back().second;
-      if (getenv("REDRAW_DEBUG") && l.pixels) {
-        const int w = r.right - r.left;
-        std::fprintf(stderr, "view %s rect %d,%d-%d,%d port %d,%d\n", Name(views[k]->name).c_str(), views[k]->rect.left,
-                     views[k]->rect.top, views[k]->rect.right, views[k]->rect.bottom, r.right, r.bottom);
-        for (int y = l.top; y <= l.bottom && y < l.top + 6; ++y)
-          for (int x = l.left; x <= l.right && x < l.left + 6; ++x)
-            std::fprintf(stderr, "  %d,%d shown %06x fresh %06x\n", x, y, shown[k][size_t(y * w + x)], fresh[size_t(y * w + x)]);
-        for (SceneObject* o = EngGetSceneRoot(); o; o = o->next) {
-          const MacRect& a = o->areaRect[views[k]->slot];
-          const MacRect& sr = o->screenRect[views[k]->slot];
-          std::fprintf(stderr, "  %s screen %d,%d-%d,%d area %d,%d-%d,%d\n", Name(o->name).c_str(), sr.left, sr.top,
-                       sr.right, sr.bottom, a.left, a.top, a.right, a.bottom);
-        }
-      }
     }
     return out;
   }
+  // The window the selection marks blink on, with the marks shown: the
+  // marks as recorded, or (fresh) recorded again for the selection as it
+  // is now; empty without marks.
+  std::vector<uint32_t> MarkedWindow(bool fresh) {
+    VwHideSelectionMarks();
+    if (fresh) VwUpdateSelectionMarks();
+    if (!VwMarksPicture() || !VwMarksWindow()) return {};
+    View3D* v = VwFromWindow(VwMarksWindow());
+    if (!v) return {};
+    VwToggleSelectionMarks();
+    std::vector<uint32_t> out = Pixels(v);
+    VwHideSelectionMarks();
+    return out;
+  }
   void ExpectAsRedrawn(const std::string& after) {
+    Settle();
+    const std::vector<uint32_t> marked = MarkedWindow(false);
+    const GrafPort* marksWindow = VwMarksWindow();
     for (const auto& [view, left] : AgainstRedraw())
       EXPECT_EQ(left.pixels, 0u) << after << ": the view " << Name(view->name) << " differs from its redraw: "
                                  << left.Describe();
+    // The selection's marks blink where the selected objects are drawn.
+    const std::vector<uint32_t> fresh = MarkedWindow(true);
+    EXPECT_EQ(VwMarksWindow(), marksWindow) << after << ": the marks blink on another view";
+    if (View3D* v = VwMarksWindow() ? VwFromWindow(VwMarksWindow()) : nullptr) {
+      const RECT& r = v->port->portRect;
+      EXPECT_EQ(marked.size(), fresh.size()) << after << ": the selection has no marks";
+      if (marked.size() == fresh.size())
+        EXPECT_EQ(Compare(marked, fresh, r.right - r.left).pixels, 0u)
+            << after << ": the selection marks on the view " << Name(v->name)
+            << " are not those of the selection now: " << Compare(marked, fresh, r.right - r.left).Describe();
+    }
   }
   // A press of the tool chosen from the Tools menu at (x, y) of the pane's
   // window, the drag script's path followed while the button is held.
@@ -233,24 +246,24 @@ class RedrawCleanTest : public CommandTest {
       if (o->type == type) return o;
     return nullptr;
   }
+  void RunEditTable(int32_t mode);
   testsupport::ScratchDir dir_;
 };
 
 // A text, the new scene's light and camera; each command given on its
 // object, then undone and redone, each time compared with F5's picture;
-// the scene is put back (undone again) before the next.
-TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryWireframeViewAsARedrawDrawsIt) {
+// the scene is put back (undone again) before the next.  Every view in the
+// drawing mode given (0 wire frame, 1 boxes).
+void RedrawCleanTest::RunEditTable(int32_t mode) {
   NewTextByDialog("KINRA");
   SceneObject* text = EngGetSelected(1);
   ASSERT_NE(text, nullptr);
   SceneObject* light = FirstOfType(kObjLight);
   ASSERT_NE(light, nullptr);
-  // Every view in wire frame.
   for (View3D* v : ShownViews()) {
-    EngSetViewDrawMode(v, 1);
+    EngSetViewDrawMode(v, mode);
     EngInvalidateView(v);
   }
-  for (View3D* v : ShownViews()) ASSERT_EQ(EngViewDrawMode(v), 1) << Name(v->name);
   ExpectAsRedrawn("the start");
 
   struct Case {
@@ -314,6 +327,10 @@ TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryWireframeViewAsARedra
     ExpectAsRedrawn(std::string(c.name) + ", undone again");
   }
 }
+
+TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryWireFrameViewAsARedrawDrawsIt) { RunEditTable(0); }
+
+TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryBoxViewAsARedrawDrawsIt) { RunEditTable(1); }
 
 }  // namespace
 }  // namespace cmdtest
