@@ -66,7 +66,7 @@ bool DrawnNear(const Image& image, uint32_t background, int x, int y, int reach)
 
 struct RedrawRun : desktop::Road {
   ProgramState extruded, made, aligned, undone, redone;
-  std::vector<Compared> compared;
+  std::vector<Compared> compared, saves;
   std::string screens;
 
   std::string FailureDetail() const override { return " (pictures in " + screens + ")"; }
@@ -144,10 +144,13 @@ struct RedrawRun : desktop::Road {
     if (!NewScene(x, bar, frame.id, geometry, &frameRect, &views, {kCmdExtrusionTool, kCmdSelectionTools, kCmdLightTool},
                   &buttons))
       return;
-    Rect top;
-    for (const auto& [pane, r] : views)
+    Rect top, camera;
+    for (const auto& [pane, r] : views) {
       if (r.name == "Top") top = r;
+      if (r.name == "Camera") camera = r;
+    }
     if (top.width() < 100 || top.height() < 100) return (void)Fail("the Top view");
+    if (camera.width() < 100 || camera.height() < 100) return (void)Fail("the Camera view");
     auto grabRect = [&](const Rect& r, Image* out) { return desktop::GrabOf(x, frame, r, out); };
 
     // An extrusion in the middle of the Top view, a light left of it.
@@ -189,9 +192,34 @@ struct RedrawRun : desktop::Road {
     if (!WaitState(geometry, [&](const ProgramState& s) { return !s.redoOffered; }, &redone))
       return (void)Fail("the Undo item after Control+Y");
     if (!CompareWithRedraw(x, program, frame, geometry, top, "redo")) return;
-    // Saved, so the exit asks nothing.
+    // File > Save As, which renders the scene's movie in the camera view
+    // (its preview over the view): after it the Top and Camera views show
+    // what F5 draws.
     std::string saved;
+    if (getenv("REDRAW_SMOOTH")) {
+      std::string why2;
+      if (!desktop::RunMenuCommand(x, bar, 32786, frame.id, false, &why2)) return (void)Fail(why2);
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after View > Smooth");
+    }
     if (!SaveAs(x, bar, frame.id, "aligned.k3d", &saved)) return;
+    for (const Rect* v : {&top, &camera}) {
+      Compared c;
+      c.step = "save-" + v->name;
+      auto grab = [&](Image* out) { return desktop::GrabOf(x, frame, *v, out); };
+      desktop::PointerToCorner(x);
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after the save");
+      if (!desktop::SettledWhileIdle(program.pid(), grab, &c.shown))
+        return (void)Fail("a settled " + v->name + " view after the save");
+      x.Key(kF5);
+      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer to F5 after the save");
+      if (!desktop::SettledWhileIdle(program.pid(), grab, &c.redrawn))
+        return (void)Fail("a settled " + v->name + " view after F5 after the save");
+      c.taken = true;
+      c.differ = c.shown.Differences(c.redrawn);
+      xdrive::WriteBmp(c.shown, screens + "/" + c.step + "-shown.bmp");
+      xdrive::WriteBmp(c.redrawn, screens + "/" + c.step + "-f5.bmp");
+      saves.push_back(c);
+    }
     Exit(x, program, bar, frame.id);
   }
 };
@@ -224,6 +252,17 @@ TEST(DesktopRedraw, TheTopViewIsAsF5DrawsItAfterAlignUndoAndRedo) {
                           << ", these lie away from what the view draws (pictures in " << run->screens << ")";
     EXPECT_EQ(c.differ, 0) << "after the " << c.step << " the Top view differs from its redraw by F5 (pictures in "
                            << run->screens << ")";
+  }
+}
+
+// The save's render leaves the views as F5 draws them.
+TEST(DesktopRedraw, AfterSaveAsTheTopAndCameraViewsAreAsF5DrawsThem) {
+  REDRAW_RUN(run);
+  ASSERT_EQ(run->saves.size(), 2u);
+  for (const Compared& c : run->saves) {
+    ASSERT_TRUE(c.taken) << c.step;
+    EXPECT_EQ(c.differ, 0) << c.step << ": the view differs from its redraw by F5 (pictures in " << run->screens
+                           << ")";
   }
 }
 

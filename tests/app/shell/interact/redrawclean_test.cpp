@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/dialogs/dlgids.h"
+#include "app/dialogs/moviesettings.h"
 #include "app/dialogs/trfdlg.h"
 #include "app/dialogs/trfpages.h"
 #include "app/edit/vwmarks.h"
@@ -45,7 +46,6 @@ constexpr UINT kCmdUndo = 57643, kCmdRedo = 57644, kCmdCopy = 57634, kCmdPaste =
 constexpr UINT kCmdClear = 32778, kCmdDuplicate = 32779, kCmdRedraw = 32790;
 constexpr UINT kCmdAlign = 32785, kCmdNumeric = 32802, kCmdRenderMovie = 32792, kCmdSave = 57603;
 constexpr UINT kCmdToolMove = 32833, kCmdToolRotate = 32835, kCmdToolScale = 32871, kCmdToolLight = 32929;
-constexpr UINT kCmdWire = 32870, kCmdFlat = 32784, kCmdSmooth = 32786;
 
 std::string Name(const unsigned char* pascal) { return std::string((const char*)pascal + 1, pascal[0]); }
 
@@ -331,6 +331,51 @@ void RedrawCleanTest::RunEditTable(int32_t mode) {
 TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryWireFrameViewAsARedrawDrawsIt) { RunEditTable(0); }
 
 TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryBoxViewAsARedrawDrawsIt) { RunEditTable(1); }
+
+// Render > Render Movie... of one frame: the render draws its frames in
+// the camera view while it runs; once it is done every view shows what F5
+// draws, in wire frame and with the camera view shaded smooth.
+TEST_F(RedrawCleanTest, ARenderLeavesEveryViewAsARedrawDrawsIt) {
+  NewTextByDialog("KINRA");
+  View3D* camera = CameraView();
+  ASSERT_NE(camera, nullptr);
+  for (int32_t mode : {0, 4}) {
+    SCOPED_TRACE(mode);
+    EngSetViewDrawMode(camera, mode);
+    EngInvalidateView(camera);
+    ExpectAsRedrawn("before the render");
+    std::remove(gMovie.c_str());
+    Command(kCmdRenderMovie);
+    ASSERT_FALSE(testsupport::ReadFileBytes(gMovie).empty()) << "the render wrote no movie";
+    ExpectAsRedrawn("after the render");
+  }
+}
+
+// A save renders the scene's movie in the camera view: afterwards every
+// view shows what F5 draws, the scene that was saved (not the scene shown
+// before File > New, whose picture the camera view's offscreen still held).
+TEST_F(RedrawCleanTest, ASaveLeavesEveryViewAsARedrawDrawsIt) {
+  CSceneDoc* doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  NewTextByDialog("FIRST");
+  Settle();
+  DocClearModified();
+  App().OnFileNew();
+  Pump();
+  NewTextByDialog("AB");
+  ExpectAsRedrawn("the new scene");
+  doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(MsMainView(), nullptr);
+  MsMainView()->outputWord = 1;  // the save renders its frames
+  const std::string path = dir_.file("saved.k3d");
+  ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
+  ExpectAsRedrawn("after Save As");
+  // File > Save of the saved scene, changed: it renders again.
+  DocMarkModified();
+  Command(kCmdSave);
+  ExpectAsRedrawn("after File > Save");
+}
 
 }  // namespace
 }  // namespace cmdtest
