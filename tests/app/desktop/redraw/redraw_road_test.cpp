@@ -2,12 +2,16 @@
 // it: the program started on the virtual X server (KINRA_TEST_DISPLAY;
 // skipped without one), File > New, an extrusion made with its tool by a
 // click in the Top view, a light made there with the light tool (it is
-// selected), Object > Align to Object... with Return on the object the
-// picker offers, then Control+Z and Control+Y.  After the Align, after the
-// Undo and after the Redo the selection is dropped by a click on the
-// view's empty corner and the Top view's pixels are taken; F5 draws every
-// view again, and the Top view's pixels then are the same: the light is
-// drawn where it is and nowhere else.
+// selected), Object > Align to Object... with the extrusion chosen in the
+// picker (the second of its names, after the camera's), then Control+Z and
+// Control+Y.  After each the selection's marks are watched blinking (they
+// must lie around what the view draws: a mark left at the light's old
+// place is a white copy of it there), the selection is dropped by a click
+// on the view's empty corner, and the Top view's pixels are taken; F5
+// draws every view again, and the Top view's pixels then are the same.
+// Then View > Smooth for the Camera view and File > Save As, whose render
+// draws in the Camera view: after it the Top and Camera views are as F5
+// draws them.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -36,6 +40,7 @@ constexpr UINT kCmdLightTool = 32929;
 constexpr UINT kCmdAlign = 32785;
 constexpr unsigned long kF5 = 0xFFC2;
 constexpr unsigned long kHome = 0xFF50;
+constexpr UINT kCmdSmooth = 32786;
 
 // The view's title strip: it shows which view is current, not the scene.
 constexpr int kTitleRows = 16;
@@ -193,14 +198,13 @@ struct RedrawRun : desktop::Road {
       return (void)Fail("the Undo item after Control+Y");
     if (!CompareWithRedraw(x, program, frame, geometry, top, "redo")) return;
     // File > Save As, which renders the scene's movie in the camera view
-    // (its preview over the view): after it the Top and Camera views show
-    // what F5 draws.
+    // (its preview over the view): after it the Top view and the smooth
+    // Camera view show what F5 draws.
+    // The camera view shaded smooth first (View > Smooth): the save's
+    // render takes its quality from it.
     std::string saved;
-    if (getenv("REDRAW_SMOOTH")) {
-      std::string why2;
-      if (!desktop::RunMenuCommand(x, bar, 32786, frame.id, false, &why2)) return (void)Fail(why2);
-      if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after View > Smooth");
-    }
+    if (!desktop::RunMenuCommand(x, bar, kCmdSmooth, frame.id, false, &why)) return (void)Fail(why);
+    if (!desktop::Answered(x, frame.id, geometry)) return (void)Fail("the program's answer after View > Smooth");
     if (!SaveAs(x, bar, frame.id, "aligned.k3d", &saved)) return;
     for (const Rect* v : {&top, &camera}) {
       Compared c;

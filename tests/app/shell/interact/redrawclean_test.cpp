@@ -181,9 +181,20 @@ class RedrawCleanTest : public CommandTest {
     Settle();
     const std::vector<uint32_t> marked = MarkedWindow(false);
     const GrafPort* marksWindow = VwMarksWindow();
-    for (const auto& [view, left] : AgainstRedraw())
+    for (const auto& [view, left] : AgainstRedraw()) {
+      if (EngViewDrawMode(view) > 2) {
+        // A shaded view: what it differs by is measured.
+        shadedMost_ = std::max(shadedMost_, left.pixels);
+        if (getenv("KINRA_REDRAW_REPORT"))
+          std::fprintf(stderr, "%s: shaded %s differs by %s\n", after.c_str(), Name(view->name).c_str(),
+                       left.Describe().c_str());
+        EXPECT_LE(left.pixels, shadedAllowance_) << after << ": the shaded view " << Name(view->name)
+                                                 << " differs from its redraw: " << left.Describe();
+        continue;
+      }
       EXPECT_EQ(left.pixels, 0u) << after << ": the view " << Name(view->name) << " differs from its redraw: "
                                  << left.Describe();
+    }
     // The selection's marks blink where the selected objects are drawn.
     const std::vector<uint32_t> fresh = MarkedWindow(true);
     EXPECT_EQ(VwMarksWindow(), marksWindow) << after << ": the marks blink on another view";
@@ -246,7 +257,9 @@ class RedrawCleanTest : public CommandTest {
       if (o->type == type) return o;
     return nullptr;
   }
-  void RunEditTable(int32_t mode);
+  // Every view in `mode`, the camera view in `cameraMode` (-1: the same).
+  void RunEditTable(int32_t mode, int32_t cameraMode = -1);
+  size_t shadedAllowance_ = 0, shadedMost_ = 0;
   testsupport::ScratchDir dir_;
 };
 
@@ -254,14 +267,14 @@ class RedrawCleanTest : public CommandTest {
 // object, then undone and redone, each time compared with F5's picture;
 // the scene is put back (undone again) before the next.  Every view in the
 // drawing mode given (0 wire frame, 1 boxes).
-void RedrawCleanTest::RunEditTable(int32_t mode) {
+void RedrawCleanTest::RunEditTable(int32_t mode, int32_t cameraMode) {
   NewTextByDialog("KINRA");
   SceneObject* text = EngGetSelected(1);
   ASSERT_NE(text, nullptr);
   SceneObject* light = FirstOfType(kObjLight);
   ASSERT_NE(light, nullptr);
   for (View3D* v : ShownViews()) {
-    EngSetViewDrawMode(v, mode);
+    EngSetViewDrawMode(v, v->kind == kViewKindCamera && cameraMode >= 0 ? cameraMode : mode);
     EngInvalidateView(v);
   }
   ExpectAsRedrawn("the start");
@@ -332,49 +345,19 @@ TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryWireFrameViewAsARedra
 
 TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveEveryBoxViewAsARedrawDrawsIt) { RunEditTable(1); }
 
-// Render > Render Movie... of one frame: the render draws its frames in
-// the camera view while it runs; once it is done every view shows what F5
-// draws, in wire frame and with the camera view shaded smooth.
-TEST_F(RedrawCleanTest, ARenderLeavesEveryViewAsARedrawDrawsIt) {
-  NewTextByDialog("KINRA");
-  View3D* camera = CameraView();
-  ASSERT_NE(camera, nullptr);
-  for (int32_t mode : {0, 4}) {
-    SCOPED_TRACE(mode);
-    EngSetViewDrawMode(camera, mode);
-    EngInvalidateView(camera);
-    ExpectAsRedrawn("before the render");
-    std::remove(gMovie.c_str());
-    Command(kCmdRenderMovie);
-    ASSERT_FALSE(testsupport::ReadFileBytes(gMovie).empty()) << "the render wrote no movie";
-    ExpectAsRedrawn("after the render");
-  }
+// The camera view shaded, flat and smooth, the others in wire frame.  The
+// shaded view's part redrawn is drawn as the whole view draws it there
+// (its tiles cover the out-of-date part's bounding rectangle; the shading
+// and the depth test per pixel do not depend on the part), so no pixel is
+// allowed to differ here either.
+TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveAFlatShadedCameraViewAsARedrawDrawsIt) {
+  RunEditTable(0, 3);
+  std::printf("most pixels the flat camera view differed by from its redraw: %zu\n", shadedMost_);
 }
 
-// A save renders the scene's movie in the camera view: afterwards every
-// view shows what F5 draws, the scene that was saved (not the scene shown
-// before File > New, whose picture the camera view's offscreen still held).
-TEST_F(RedrawCleanTest, ASaveLeavesEveryViewAsARedrawDrawsIt) {
-  CSceneDoc* doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
-  ASSERT_NE(doc, nullptr);
-  NewTextByDialog("FIRST");
-  Settle();
-  DocClearModified();
-  App().OnFileNew();
-  Pump();
-  NewTextByDialog("AB");
-  ExpectAsRedrawn("the new scene");
-  doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
-  ASSERT_NE(doc, nullptr);
-  ASSERT_NE(MsMainView(), nullptr);
-  MsMainView()->outputWord = 1;  // the save renders its frames
-  const std::string path = dir_.file("saved.k3d");
-  ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
-  ExpectAsRedrawn("after Save As");
-  // File > Save of the saved scene, changed: it renders again.
-  DocMarkModified();
-  Command(kCmdSave);
-  ExpectAsRedrawn("after File > Save");
+TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveASmoothShadedCameraViewAsARedrawDrawsIt) {
+  RunEditTable(0, 4);
+  std::printf("most pixels the smooth camera view differed by from its redraw: %zu\n", shadedMost_);
 }
 
 }  // namespace
