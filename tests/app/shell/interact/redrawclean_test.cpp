@@ -360,5 +360,51 @@ TEST_F(RedrawCleanTest, EachEditItsUndoAndItsRedoLeaveASmoothShadedCameraViewAsA
   std::printf("most pixels the smooth camera view differed by from its redraw: %zu\n", shadedMost_);
 }
 
+// Render > Render Movie... of one frame: the render draws its frames in
+// the camera view while it runs; once it is done every view shows what F5
+// draws, with the camera view in wire frame, flat, smooth and ray traced
+// (the render's quality follows the camera view's mode).
+TEST_F(RedrawCleanTest, ARenderLeavesEveryViewAsARedrawDrawsIt) {
+  NewTextByDialog("KINRA");
+  View3D* camera = CameraView();
+  ASSERT_NE(camera, nullptr);
+  for (int32_t mode : {0, 3, 4, 6}) {
+    SCOPED_TRACE(mode);
+    EngSetViewDrawMode(camera, mode);
+    EngInvalidateView(camera);
+    ExpectAsRedrawn("before the render");
+    std::remove(gMovie.c_str());
+    Command(kCmdRenderMovie);
+    ASSERT_FALSE(testsupport::ReadFileBytes(gMovie).empty()) << "the render wrote no movie";
+    ExpectAsRedrawn("after the render");
+  }
+}
+
+// A save renders the scene's movie in the camera view: afterwards every
+// view shows what F5 draws, the scene that was saved (not the scene shown
+// before File > New, whose picture the camera view's offscreen still held).
+TEST_F(RedrawCleanTest, ASaveLeavesEveryViewAsARedrawDrawsIt) {
+  CSceneDoc* doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  NewTextByDialog("FIRST");
+  Settle();
+  DocClearModified();
+  App().OnFileNew();
+  Pump();
+  NewTextByDialog("AB");
+  ExpectAsRedrawn("the new scene");
+  doc = dynamic_cast<CSceneDoc*>(AppMainFrame->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(MsMainView(), nullptr);
+  MsMainView()->outputWord = 1;  // the save renders its frames
+  const std::string path = dir_.file("saved.k3d");
+  ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
+  ExpectAsRedrawn("after Save As");
+  // File > Save of the saved scene, changed: it renders again.
+  DocMarkModified();
+  Command(kCmdSave);
+  ExpectAsRedrawn("after File > Save");
+}
+
 }  // namespace
 }  // namespace cmdtest
