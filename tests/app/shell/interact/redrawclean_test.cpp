@@ -32,6 +32,7 @@
 #include "render/view.h"
 #include "scene/document.h"
 #include "scene/moviefile.h"
+#include "scene/rendersetup.h"
 #include "tests/app/dialogs/dlgprobe.h"
 #include "tests/app/shell/commands/cmdfixture.h"
 #include "tests/app/shell/commands/moviefix.h"
@@ -368,8 +369,28 @@ TEST_F(RedrawCleanTest, ARenderLeavesEveryViewAsARedrawDrawsIt) {
   NewTextByDialog("KINRA");
   View3D* camera = CameraView();
   ASSERT_NE(camera, nullptr);
-  for (int32_t mode : {0, 3, 4, 6}) {
-    SCOPED_TRACE(mode);
+  // Nothing selected: the output sizes below are set as the render
+  // settings keep them, without the views' marks made again.
+  Select(nullptr);
+  struct Case {
+    int32_t mode;
+    int16_t width, height;  // of the output (0: as the scene has it)
+  };
+  // The output smaller than the view, and one larger (its frame shrunk to
+  // fit the view, the view sized to the output while it renders).
+  const Case cases[] = {{0, 0, 0}, {3, 0, 0}, {4, 0, 0}, {6, 0, 0}, {0, 640, 480}, {4, 640, 480}};
+  for (const Case& c : cases) {
+    const int32_t mode = c.mode;
+    SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    if (c.width) {
+      ViewRenderBlock block{};
+      RsGetCurrentBlock(&block);
+      block.rect[0] = 0;
+      block.rect[1] = 0;
+      block.rect[2] = c.height;
+      block.rect[3] = c.width;
+      RsSetCurrentBlock(&block);
+    }
     EngSetViewDrawMode(camera, mode);
     EngInvalidateView(camera);
     ExpectAsRedrawn("before the render");
