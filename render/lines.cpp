@@ -11,6 +11,8 @@
 #include "mac/offscreen.h"
 #include "mac/pens.h"
 #include "mac/rects.h"
+#include "mac/regions.h"
+#include "platform/gdi/wingdi.h"
 
 namespace {
 
@@ -123,6 +125,41 @@ void EngGridPointToFloat(int32_t point, float* x, float* y) {
 
 void RndDrawAALine(int16_t ha, int16_t va, int16_t hb, int16_t vb) { RndDrawAALineCore(ha, va, hb, vb); }
 
+namespace {
+
+// The part of the current port the direct lines write: the clip's bounds
+// within the port, and the clip itself where it is not a rectangle.
+struct ClipMask {
+  RECT area;
+  Region shape = nullptr;
+  bool Takes(int32_t h, int32_t v) const {
+    if (!Inside(area, h, v)) return false;
+    return !shape || PtInRgn(POINT{h, v}, shape);
+  }
+};
+
+ClipMask CurrentClip(const Target& t) {
+  ClipMask m{t.port};
+  GrafPort* port = TbCurrentPort();
+  if (port && port->clipRgn && *port->clipRgn) {
+    const RECT& clip = (*port->clipRgn)->bounds;
+    if (clip.left > m.area.left) m.area.left = clip.left;
+    if (clip.top > m.area.top) m.area.top = clip.top;
+    if (clip.right < m.area.right) m.area.right = clip.right;
+    if (clip.bottom < m.area.bottom) m.area.bottom = clip.bottom;
+    RECT box{};
+    HRGN native = (*port->clipRgn)->rgn;
+    if (native && GetRgnBox(native, &box) == COMPLEXREGION) m.shape = port->clipRgn;
+  }
+  return m;
+}
+
+}  // namespace
+
+// Which pixels a line gets depends on its ends and the port alone, never on
+// the clip: the clip only masks them.  A view redrawn in part (its clip the
+// out-of-date part) so gets the pixels of the same lines drawn whole, with
+// no pixel left over from the picture before.
 void RndDrawAALineCore(int32_t ha, int32_t va, int32_t hb, int32_t vb) {
   Target t;
   if (!CurrentTarget(&t)) {
@@ -130,32 +167,38 @@ void RndDrawAALineCore(int32_t ha, int32_t va, int32_t hb, int32_t vb) {
     return;
   }
   RECT area = t.port;
-  GrafPort* port = TbCurrentPort();
-  if (port->clipRgn && *port->clipRgn) {
-    const RECT& clip = (*port->clipRgn)->bounds;
-    if (clip.left > area.left) area.left = clip.left;
-    if (clip.top > area.top) area.top = clip.top;
-    if (clip.right < area.right) area.right = clip.right;
-    if (clip.bottom < area.bottom) area.bottom = clip.bottom;
-  }
   InsetRect(&area, 1, 1);
   if (!Inside(area, ha, va) || !Inside(area, hb, vb)) {
     PenLine(ha, va, hb, vb);
     return;
   }
+  const ClipMask clip = CurrentClip(t);
+  if (clip.area.left >= clip.area.right || clip.area.top >= clip.area.bottom) return;
+  auto put = [&](int32_t h, int32_t v) {
+    if (clip.Takes(h, v)) t.Put(h, v);
+  };
   // The line runs downwards, so both directions give the same pixels.
   if (va > vb) {
     std::swap(ha, hb);
     std::swap(va, vb);
   }
-  if (SolidLine(t, ha, va, hb, vb)) return;
   int32_t dh = hb - ha, dv = vb - va;
+  if (dv == 0) {
+    const int32_t from = ha < hb ? ha : hb, to = ha < hb ? hb : ha;
+    for (int32_t h = from; h <= to; ++h) put(h, va);
+    return;
+  }
   int32_t step = dh > 0 ? 1 : -1, adh = std::abs(dh);
+  if (dh == 0 || adh == dv) {
+    step = dh == 0 ? 0 : step;
+    for (int32_t v = va, h = ha; v <= vb; ++v, h += step) put(h, v);
+    return;
+  }
   if (adh > dv) {
     // Flat octants: along the row, a row down when the error term allows.
     int32_t error = adh / 2;
     for (int32_t h = ha, v = va;; h += step) {
-      t.Put(h, v);
+      put(h, v);
       if (h == hb) break;
       error -= dv;
       if (error < 0) {
@@ -167,7 +210,7 @@ void RndDrawAALineCore(int32_t ha, int32_t va, int32_t hb, int32_t vb) {
     // Steep octants: a row per step, a column across when it allows.
     int32_t error = dv / 2;
     for (int32_t v = va, h = ha; v <= vb; ++v) {
-      t.Put(h, v);
+      put(h, v);
       error -= adh;
       if (error < 0) {
         h += step;

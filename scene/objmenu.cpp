@@ -144,6 +144,11 @@ int32_t ApplyAlign(AlignRecord* r, int16_t kind) {
   // (the shading's light, the camera's view).
   EngObjectChanged(o);
   ObjUpdateAfterEdit(o);
+  // The object chosen again, as the other transform edits and their undo
+  // leave it: its selection marks are made anew where it stands now (the
+  // key set above rebuilt them while its matrices were still the old
+  // place's, and they blinked there, a white copy of the object).
+  SelectOnly(o);
   DocMarkModified();
 
   Ptr p = nullptr;

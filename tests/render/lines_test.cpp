@@ -16,6 +16,7 @@
 #include "mac/pens.h"
 #include "mac/ports.h"
 #include "mac/rects.h"
+#include "mac/regions.h"
 #include "platform/gdi/wingdi.h"
 
 namespace {
@@ -92,27 +93,76 @@ TEST_F(LineTest, HookWritesBothEndsDirectlyButThePenLeavesTheLast) {
   EXPECT_EQ(Pixel(20, 5) & 0xFFFFFF, 0u);
 }
 
-TEST_F(LineTest, EndsOnTheBorderOrOutsideTheClipGoThroughThePen) {
+TEST_F(LineTest, EndsOnThePortsBorderGoThroughThePen) {
   struct Case {
     int h1, v1, h2, v2;
-    RECT clip;
     int pixels;  // what the pen draws; written directly there would be one more
   };
-  const RECT whole = {0, 0, kWidth, kHeight};
   const Case cases[] = {
-      {10, kHeight - 1, 20, kHeight - 1, whole, 10},  // the last row
-      {10, 0, 20, 0, whole, 10},                      // the first row
-      {0, 5, 10, 5, whole, 10},                       // the first column
-      {10, 5, 29, 5, {0, 0, 30, 30}, 19},             // on the clip's last column
+      {10, kHeight - 1, 20, kHeight - 1, 10},  // the last row
+      {10, 0, 20, 0, 10},                      // the first row
+      {0, 5, 10, 5, 10},                       // the first column
   };
   for (const Case& c : cases) {
     Clear();
     Begin();
-    ClipRect(&c.clip);
     Hook(c.h1, c.v1, c.h2, c.v2);
     EXPECT_EQ(Count(kInk, 0xFFFFFF), c.pixels) << c.h1 << "," << c.v1;
-    ClipRect(&whole);
     TbEndOffscreenDraw(port_);
+  }
+}
+
+// A view drawn again in part has its out-of-date part as the clip: a line
+// crossing the clip's edge gets there exactly the pixels it gets drawn
+// whole, whatever the clip (a rectangle, or a region of two), so a part
+// redrawn joins the picture around it without a pixel off.
+TEST_F(LineTest, TheClipMasksTheLinesPixelsAndNeverMovesThem) {
+  struct Segment {
+    int h1, v1, h2, v2;
+  };
+  const Segment segments[] = {{3, 4, 36, 17}, {5, 25, 33, 2}, {20, 2, 24, 27}, {2, 10, 37, 10}, {8, 3, 8, 26},
+                              {4, 4, 26, 26}, {35, 3, 12, 21}};
+  const RECT clips[][2] = {{{11, 6, 23, 19}, {0, 0, 0, 0}},
+                           {{0, 0, 9, 30}, {0, 0, 0, 0}},
+                           {{9, 0, 30, 12}, {0, 0, 0, 0}},
+                           {{4, 5, 14, 15}, {19, 12, 31, 24}}};
+  for (const Segment& s : segments) {
+    Clear();
+    Begin();
+    Hook(s.h1, s.v1, s.h2, s.v2);
+    TbEndOffscreenDraw(port_);
+    const std::vector<uint32_t> whole = Pixels();
+    for (const auto& clip : clips) {
+      Clear();
+      Begin();
+      Region shape = NewRgn();
+      Region second = NewRgn();
+      ASSERT_TRUE(shape && second);
+      RectRgn(shape, &clip[0]);
+      if (clip[1].right > clip[1].left) {
+        RectRgn(second, &clip[1]);
+        UnionRgn(shape, second, shape);
+      }
+      SetClip(shape);
+      Hook(s.h1, s.v1, s.h2, s.v2);
+      const RECT all = {0, 0, kWidth, kHeight};
+      ClipRect(&all);
+      TbEndOffscreenDraw(port_);
+      const std::vector<uint32_t> part = Pixels();
+      int inside = 0;
+      for (int v = 0; v < kHeight; ++v)
+        for (int h = 0; h < kWidth; ++h) {
+          const bool in = PtInRgn(POINT{h, v}, shape);
+          const uint32_t expected = in ? whole[size_t(v * kWidth + h)] : 0u;
+          inside += in && expected == kInk;
+          EXPECT_EQ(part[size_t(v * kWidth + h)], expected)
+              << s.h1 << "," << s.v1 << " " << s.h2 << "," << s.v2 << " clipped to " << clip[0].left << ","
+              << clip[0].top << "-" << clip[0].right << "," << clip[0].bottom << " at " << h << "," << v;
+        }
+      (void)inside;
+      DisposeRgn(shape);
+      DisposeRgn(second);
+    }
   }
 }
 
