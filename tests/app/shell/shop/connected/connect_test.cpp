@@ -180,8 +180,8 @@ TEST_F(ShopConnectTest, AnArtworkImportSaysWhyNothingCameIn) {
       {"square.wmf", &square, true, ""},
       {"triangle.emf", &emf, true, ""},
       {"empty.wmf", &empty, false, Text(201)},
-      {"half.emf", &halfEmf, false, "The file could not be read."},
-      {"cut.wmf", &cut, false, "The file could not be read."},
+      {"half.emf", &halfEmf, false, "The file could not be read: it may be damaged."},
+      {"cut.wmf", &cut, false, "The file could not be read: it may be damaged."},
       // No text metafile filter is shipped here: the filter is missing.
       {"square.tmf", &tmf, false, "No filter knows the format of this file."},
   };
