@@ -121,12 +121,15 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// The seed of a run: KINRA_RANDOM_SEED, else the day's number, so that a
-// run repeated on the same day repeats its input.
+// The seed of a run: KINRA_RANDOM_SEED, else one fixed seed, so that the
+// suite replays the same input on every run and machine (a failure it
+// finds is a change's, not the calendar's); other seeds are explored by
+// naming them.
+constexpr uint64_t kSuiteSeed = 20812;
 uint64_t RunSeed() {
   const std::string chosen = Env("KINRA_RANDOM_SEED");
   if (!chosen.empty()) return std::strtoull(chosen.c_str(), nullptr, 10);
-  return uint64_t(std::time(nullptr) / 86400);
+  return kSuiteSeed;
 }
 
 int RunSeconds() {
