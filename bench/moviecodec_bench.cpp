@@ -28,6 +28,7 @@
 #include "app/edit/vwredraw.h"
 #include "app/edit/vwwindows.h"
 #include "bench/benchscene.h"
+#include "bench/commandscene.h"
 #include "engine/keys.h"
 #include "engine/object.h"
 #include "engine/tree.h"
@@ -61,143 +62,9 @@ constexpr int16_t kFps = 15;
 constexpr int kMovieFrames = 60;  // 0 .. 59/15 s at 15 fps
 
 
-MovRenderSettings gSettings;
-int32_t FetchSettings(MovRenderSettings* out) {
-  *out = gSettings;
-  return 1;
-}
-
-// Files of one run, removed at its end.
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/kinra-moviecodec-XXXXXX";
-    if (mkdtemp(name)) path = name;
-    // The program's profile goes there too, never into the user's own.
-    setenv("KINRA3D_CONFIG", path.c_str(), 1);
-  }
-  ~ScratchFolder() {
-    if (!path.empty()) {
-      const std::string command = "rm -rf '" + path + "'";
-      if (std::system(command.c_str()) != 0) {
-      }
-    }
-  }
-  std::string File(const char* name) const { return path + "/" + name; }
-};
-
-// The text scene in a shown view over a headless window of its own: the
-// first pane's view and the head of the view list, drawn shaded; every
-// object keyed where it stands, as the program's objects are.
-struct CommandScene {
-  HMODULE module = nullptr;
-  benchscene::Lighting lighting;
-  std::vector<SceneObject*> objects;
-  View3D* view = nullptr;
-  HWND window = nullptr;
-
-  CommandScene() {
-    module = LoadLibraryA(KINRA_RESOURCE_FILE);
-    TbSetResourceModule(module);
-    UserResetState();
-    HeadlessClearInput();
-    RndInstallRayHooks();
-    gRndRayHooks = RndRayHooks{};
-    gMovieHooks = MovieHooks{};
-    gRenderHooks = RenderHooks{};
-    EditInstallViewHooks();
-    gVwHooks = VwHooks{};
-    gRndViewHooks.preferenceBits = [] { return 0u; };  // no title strips or icons
-    TbInitModeFlags();
-    TbSetEnvFlags(ENV_MOVIES, 1);
-    AppSetRunning(1);
-    MovieSettings defaults;
-    MovSettingsDefaults(&defaults);
-    MovPutSettings(&defaults);
-
-    EngSetCurrentTime(0.0f);
-    float x = -1.0f;
-    for (int which = 0; which < 2; ++which) {
-      Mesh* m = benchscene::TextMesh(which);
-      if (!m) continue;
-      SceneObject* o = EngNewObject(kObjMesh);
-      o->objectMesh = o->displayMesh = m;
-      o->surface = lighting.surface;
-      o->transform.rotation = {-0.6f, 0.3f, 0.1f};
-      o->transform.position = {x, -0.7f, 0};
-      o->transform.scale = {1, 1, 0.15f};
-      x += 1.1f;
-      EngAppendTopLevel(o);
-      EngSetCurrentTime(0.0f);
-      EngSetKeyNow(o);
-      // A second key: the texts turn and move through the movie.
-      o->transform.rotation = {-0.2f, 1.1f, 0.4f};
-      o->transform.position = {x - 0.5f, -0.2f, 0.3f};
-      EngSetCurrentTime(4.0f);
-      EngSetKeyNow(o);
-      EngSetCurrentTime(0.0f);
-      objects.push_back(o);
-    }
-    EngUpdateAllMatrices();
-
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "MovieCodecBench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "MovieCodecBench", "view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
-    view = EngNewView(1, nullptr, window);
-    if (!view) return;
-    view->shown = 1;
-    view->slot = 0;
-    VwSyncViewRect(view, nullptr);
-    EngGetDisplaySettings(&view->display);
-    EngSetViewDrawMode(view, 3);
-    VwSetPaneView(1, view);
-    EngSetViewList(view);
-    EngInvalidateView(view);
-
-    gSettings = MovRenderSettings{};
-    gSettings.width = kW;
-    gSettings.height = kH;
-    gSettings.mode = 3;
-    gSettings.antialias = 1;
-    gSettings.depth = 24;
-    gSettings.framesPerSecond = kFps;
-    gSettings.end1 = 4.0f;
-    gSettings.qualityCode = 4;
-    gSettings.outputKind = 4;
-    gSettings.outputScale = 1.0f;
-    gSettings.options.antialias = 1;
-    gRenderHooks.fetchRenderSettings = FetchSettings;
-    gRenderHooks.redrawAllViews = VwRedrawAllViews;  // as the shell fills it
-  }
-  ~CommandScene() {
-    EngSetViewList(nullptr);
-    if (view) VwDisposeView(&view);
-    VwForgetAllViews();
-    VwResetPanes();
-    gVwHooks = VwHooks{};
-    gRenderHooks = RenderHooks{};
-    gMovieHooks = MovieHooks{};
-    gRndViewHooks.preferenceBits = nullptr;
-    gRndViewHooks.attachWindow = nullptr;
-    AppSetRunning(0);
-    TbInitModeFlags();
-    if (window) DestroyWindow(window);
-    TbSetResourceModule(nullptr);
-    if (module) FreeLibrary(module);
-  }
-
-  // The command over 0..end seconds (range mode 3: the time line's range).
-  int32_t Render(const std::string& path, float end) {
-    gSettings.start2 = 0.0f;
-    gSettings.end2 = end;
-    EngSetCurrentTime(0.0f);
-    MovSetRangeMode(3);
-    return MovRender(path.c_str(), nullptr, 0);
-  }
-};
+using benchmovie::CommandScene;
+using benchmovie::ScratchFolder;
+using benchmovie::gSettings;
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -226,8 +93,8 @@ double RenderOnce(CommandScene& scene, const std::string& path, DWORD handler, i
 }
 
 void MovieCodec(benchmark::State& state, DWORD handler) {
-  ScratchFolder scratch;
-  CommandScene scene;
+  ScratchFolder scratch("moviecodec");
+  CommandScene scene(kW, kH, kFps, "MovieCodecBench");
   if (!scene.view || scratch.path.empty()) {
     state.SkipWithError("set-up");
     return;
