@@ -32,6 +32,9 @@ extern "C" {
 namespace vfw {
 namespace {
 
+// Bytes the scaler's vector loops may read or write past a picture's end.
+constexpr size_t kScalerSlack = 64;
+
 // The system encoders the list may offer, in the order it shows them.
 struct SystemEncoder {
   CompressorEntry entry;
@@ -196,6 +199,11 @@ class SystemFrameEncoder final : public FrameEncoder {
   bool Encode(const uint8_t* rows, size_t size, std::vector<uint8_t>* sample, bool* key) override {
     if (size < layout_.imageBytes) return false;
     if (av_frame_make_writable(frame_.get()) < 0) return false;
+    // The scaler's vector loops read past the end of a row: it reads a
+    // copy with room after it, never past the caller's frame.
+    padded_.resize(layout_.imageBytes + kScalerSlack);
+    std::memcpy(padded_.data(), rows, layout_.imageBytes);
+    rows = padded_.data();
     // A bottom-up DIB is read from its last row up.
     const uint8_t* src[1] = {rows};
     int srcStride[1] = {(int)layout_.stride};
@@ -220,6 +228,7 @@ class SystemFrameEncoder final : public FrameEncoder {
   std::unique_ptr<AVFrame, FrameFree> frame_;
   std::unique_ptr<AVPacket, PacketFree> packet_;
   std::unique_ptr<SwsContext, ScaleFree> scale_;
+  std::vector<uint8_t> padded_;  // the frame given, with the scaler's room after it
   int64_t next_ = 0;
 };
 
@@ -285,10 +294,14 @@ class SystemFrameDecoder final : public FrameDecoder {
       return -1;
     }
     const uint64_t stride = Stride24(width_);
-    rows24->assign(stride * (uint64_t)height_, 0);
+    // The scaler's vector loops write past the end of a row (the first
+    // row written is the buffer's last): room after the picture, cut off
+    // again once it is written.
+    rows24->assign(stride * (uint64_t)height_ + kScalerSlack, 0);
     uint8_t* dst[1] = {rows24->data() + (uint64_t)(height_ - 1) * stride};
     int dstStride[1] = {-(int)stride};
     sws_scale(scale_, f->data, f->linesize, 0, f->height, dst, dstStride);
+    rows24->resize(stride * (uint64_t)height_);
     av_frame_unref(frame_.get());
     return 1;
   }

@@ -801,6 +801,12 @@ void X11Presenter::MaximisedState(HWND hwnd, XWin& w) {
   }
   if (w.maximised == zoomed) return;
   w.maximised = zoomed;
+  // The manager answers the message by placing the window itself: at the
+  // work area, or back at the place it had before.  Both are where the
+  // window system has just put it, so that configure is an echo too; taken
+  // for the manager's own move it could arrive after the next change of
+  // state and pull the window back to the old size.
+  Remember(w, UpRect(Placement(hwnd)));
   XEvent m{};
   m.xclient.type = ClientMessage;
   m.xclient.window = w.window;
