@@ -224,16 +224,7 @@ std::shared_ptr<Key> AnsweredClassesKey(const std::vector<std::string>& path) {
     }
     made = now;
   }
-  KeyRef k = root;
-  for (const std::string& name : path) {
-    Key* c = k->Child(name);
-    if (!c) return nullptr;
-    KeyRef next;
-    for (const KeyRef& ref : k->children)
-      if (ref.get() == c) next = ref;
-    k = next;
-  }
-  return k;
+  return ChildAtPath(root, path);
 }
 
 }  // namespace reg

@@ -82,13 +82,15 @@ bool CpuInfoShowsFpu(const std::string& cpuinfo) {
 std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path) {
   if (root == 0) return AnsweredClassesKey(path);  // the desktop's players
   if (root != 2 || path.empty()) return nullptr;
-  Answers& a = Build();
-  KeyRef k = a.machine;
+  return ChildAtPath(Build().machine, path);
+}
+
+std::shared_ptr<Key> ChildAtPath(std::shared_ptr<Key> k, const std::vector<std::string>& path) {
   for (const std::string& name : path) {
     Key* c = k->Child(name);
     if (!c) return nullptr;
-    KeyRef next;
-    for (const KeyRef& ref : k->children)
+    std::shared_ptr<Key> next;
+    for (const std::shared_ptr<Key>& ref : k->children)
       if (ref.get() == c) next = ref;
     k = next;
   }

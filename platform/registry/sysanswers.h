@@ -44,6 +44,8 @@ std::shared_ptr<Key> AnsweredKey(int root, const std::vector<std::string>& path)
 void SetDisplayAnswers(LPCSTR adapterName, LPCSTR driverName);
 // Whether a /proc/cpuinfo text shows a floating-point unit.
 bool CpuInfoShowsFpu(const std::string& cpuinfo);
+// The key at a path of names below `from` (shared with the tree), or null.
+std::shared_ptr<Key> ChildAtPath(std::shared_ptr<Key> from, const std::vector<std::string>& path);
 // The classes root's answered key at the path, or null.
 std::shared_ptr<Key> AnsweredClassesKey(const std::vector<std::string>& path);
 // The desktop is asked again at the next lookup (the registry's reload).

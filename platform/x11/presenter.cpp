@@ -150,6 +150,27 @@ const StockCursor kStockCursors[] = {
     {32650, XC_watch},              {32651, XC_question_arrow},
 };
 
+// A surface's 32-bit rows (blue, green, red, unused) described as an X
+// image of `width` pixels a row, its bytes the surface's own.
+XImage SurfaceImage(const GdiSurface& s, int width, int depth) {
+  XImage image{};
+  image.width = width;
+  image.height = s.height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(s.pixels);
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = depth;
+  image.bytes_per_line = s.stride;
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0xFF00;
+  image.blue_mask = 0xFF;
+  return image;
+}
+
 class X11Presenter : public UserPresenter {
  public:
   bool Open(const char* name);
@@ -1185,21 +1206,7 @@ void X11Presenter::Put(HWND hwnd, XWin& w, RECT r) {
     return;
   }
   // The surface's own rows, sent as they are.
-  XImage image{};
-  image.width = s.width;
-  image.height = s.height;
-  image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(s.pixels);
-  image.byte_order = LSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = LSBFirst;
-  image.bitmap_pad = 32;
-  image.depth = depth_;
-  image.bytes_per_line = s.stride;
-  image.bits_per_pixel = 32;
-  image.red_mask = 0xFF0000;
-  image.green_mask = 0xFF00;
-  image.blue_mask = 0xFF;
+  XImage image = SurfaceImage(s, s.width, depth_);
   if (!XInitImage(&image)) return;
   XPutImage(dpy_, w.window, gc_, &image, int(r.left), int(r.top), int(r.left), int(r.top),
             unsigned(r.right - r.left), unsigned(r.bottom - r.top));
@@ -1287,21 +1294,7 @@ bool X11Presenter::PutFromSurface(HWND hwnd, Window window, const GdiSurface& s,
     }
     it = surfaceSegments_.emplace(hwnd, seg).first;
   }
-  XImage image{};
-  image.width = s.stride / 4;
-  image.height = s.height;
-  image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(s.pixels);
-  image.byte_order = LSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = LSBFirst;
-  image.bitmap_pad = 32;
-  image.depth = depth_;
-  image.bytes_per_line = s.stride;
-  image.bits_per_pixel = 32;
-  image.red_mask = 0xFF0000;
-  image.green_mask = 0xFF00;
-  image.blue_mask = 0xFF;
+  XImage image = SurfaceImage(s, s.stride / 4, depth_);
   image.obdata = reinterpret_cast<char*>(&it->second.info);
   if (!XInitImage(&image)) return false;
   XShmPutImage(dpy_, window, gc_, &image, int(r.left), int(r.top), int(r.left), int(r.top),
